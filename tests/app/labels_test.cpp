@@ -1,0 +1,439 @@
+// The piece-label job: label texts per printer kind, the queue between two print ticks, the
+// three printers (a pseudo-terminal as the print port, a fake USB printer behind the label
+// library) and the offcut decision.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/label_job.h"
+#include "engine/piece_labels.h"
+#include "engine_fixture.h"
+#include "label_test_util.h"
+#include "labelprint/Tagrix.h"
+#include "machine/cnc_state.h"
+#include "machine/label_settings.h"
+#include "machine/settings_support.h"
+#include "machine/ui_services_fake.h"
+#include "platform/serial_tty.h"
+#include "platform/text.h"
+
+namespace {
+
+using namespace enginetest;
+
+constexpr const char* kPaperOk = "\x02" "030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n";
+constexpr const char* kPaperOut = "\x02" "030,1,0,1245,000,0,0,0,000,0,0,0\x03\r\n";
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+class LabelJob : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        fixturePrograms_ = g_pSpecialPrograms;
+        cnc_ = std::make_unique<CStatoCnc>();
+        g_pCncState = cnc_.get();
+        std::filesystem::copy_file(BRELON_SOURCE_DIR "/demo/MSG/TAGRIX.msg", dir_ + "MSG/TAGRIX.msg");
+        tagrix::SetProgramDirectory(dir_.c_str());
+        tagrix::SetUsbRoots((dir_ + "usb/sys").c_str(), (dir_ + "usb/dev").c_str());
+        SetLabelPrint(1);
+        S().AUTO_TRAS_LAV = 0;
+        S().DIM_SPZ_REC = 500000;
+    }
+    void TearDown() override {
+        tagrix::SetUsbRoots(nullptr, nullptr);
+        cnc_.reset();
+        g_pSpecialPrograms = fixturePrograms_;
+        app::g_labelPending = 0;
+        EngineTest::TearDown();
+    }
+
+    static MachineSettings& S() { return *g_pSettings; }
+    static std::string Text() { return g_pCncState->LabelText(); }
+
+    // A bar of two pieces (or none) of the list "LIST", computed.
+    BarComputation& OpenBar(int32_t first = 1000000, int32_t second = 800000, bool withPieces = true) {
+        ldatest::PieceSpec a = Piece("4711", first);
+        a.addInfo = "INFO-A";
+        a.angle3 = 45000;
+        ldatest::PieceSpec b = Piece("4712", second);
+        b.addInfo = "INFO-B";
+        ldatest::BarSpec bar = Bar(withPieces ? std::vector<ldatest::PieceSpec>{a, b} : std::vector<ldatest::PieceSpec>{});
+        bar.name = "7";
+        bar.label = "RAL9010"; // the colour
+        if (!withPieces) bar.machinings = {Drill(100000, 0)};
+        BarComputation& bc = Open(List({bar}));
+        EXPECT_EQ(bc.ComputeBar(0, 0), 0) << g_errorText;
+        return bc;
+    }
+
+    // The directly driven printer's layout: line types and captions, barcode type.
+    void DirectLayout(std::vector<int> types, int barcode = 0) {
+        S().CONF_FILE_OTT = kPrinterDirect;
+        for (int i = 0; i < kLabelLines; ++i) {
+            SetLabelType(i, i < static_cast<int>(types.size()) ? types[static_cast<std::size_t>(i)] : 0);
+            SetLabelStr(i, plat::StrFormatC("L%d", i + 1).c_str());
+        }
+        SetLabelBcType(barcode);
+        SetupLabelLayout(S());
+    }
+
+    // The print port on a pseudo-terminal (the fake printer's), opened as the monitor opens it.
+    void OpenPort(lptest::FakePrinter& pty) {
+        ASSERT_FALSE(pty.DevicePath().empty());
+        plat::SetComDevice(4, pty.DevicePath());
+        S().PORT_PC_PRINT = 4;
+        std::strcpy(S().printPortName, "COM4");
+        S().printLinkAttempted = 0;
+        ASSERT_EQ(S().OpenPrintPcPort(), 0) << g_errorText;
+    }
+
+    // The label library's printer: a fake USB device answering the paper query.
+    std::unique_ptr<lptest::FakePrinter> UsbPrinter(const char* reply = kPaperOk) {
+        lptest::AddSysfsPrinter(dir_ + "usb", "lp0", "1-1", "0a5f\n");
+        auto printer = std::make_unique<lptest::FakePrinter>(dir_ + "usb", "lp0");
+        printer->SetStatusReply(reply);
+        return printer;
+    }
+
+    ScopedRecordingUi ui_;
+    std::unique_ptr<CStatoCnc> cnc_;
+    SpecialProgramList* fixturePrograms_ = nullptr;
+};
+
+TEST_F(LabelJob, RunFlagsFollowTheSettingsAndAStalePendingLabelIsCleared) {
+    DirectLayout({1});
+    app::g_labelPending = 1; // left over by a run that ended on an error
+    S().PORT_PC_PRINT = 0;
+    app::StartLabelRun();
+    EXPECT_EQ(app::g_labelPrintOn, 0) << "the direct printer needs a print port";
+    EXPECT_EQ(app::g_labelPending, 0);
+
+    S().CONF_FILE_OTT = kPrinterLibrary;
+    SetLabelPrintNoShort(1);
+    app::StartLabelRun();
+    EXPECT_EQ(app::g_labelPrintOn, 1);
+    EXPECT_EQ(app::g_labelNoShortOn, 1);
+    EXPECT_EQ(&app::g_labelPrintOn, &::g_labelPrintOn) << "one run copy for the setters and the job";
+
+    SetLabelPrint(0);
+    app::StartLabelRun();
+    EXPECT_EQ(app::g_labelPrintOn, 0);
+    EXPECT_EQ(app::g_labelNoShortOn, 0);
+    BarComputation& bc = OpenBar();
+    EXPECT_FALSE(app::QueuePieceLabel(bc, 0));
+    EXPECT_EQ(Text(), "");
+}
+
+TEST_F(LabelJob, DirectPrinterGetsStartBytesThenHeaderLinesAndTrailer) {
+    lptest::FakePrinter pty(dir_ + "port", "lp9");
+    OpenPort(pty);
+    DirectLayout({kFieldList, kFieldName, kFieldLength, kFieldNone, kFieldColour});
+    BarComputation& bc = OpenBar();
+    app::StartLabelRun();
+    ASSERT_EQ(app::g_labelPrintOn, 1);
+
+    EXPECT_TRUE(app::QueuePieceLabel(bc, 0));
+    EXPECT_EQ(app::g_labelPending, 1);
+    EXPECT_EQ(pty.Received(6), std::string("\x02\0E\0\n\x03", 6));
+    const std::string expected = S().labelHeaderLine + ConcatLabelText(S(), 0, "LIST") + "\n" +
+                                 ConcatLabelText(S(), 1, "4711") + "\n" + ConcatLabelText(S(), 2, "1000.00") + "\n" +
+                                 ConcatLabelText(S(), 4, "RAL9010") + "\n" + S().labelTrailer;
+    EXPECT_EQ(Text(), expected);
+
+    // A second piece before the tick replaces the label, and sends no second start.
+    EXPECT_FALSE(app::QueuePieceLabel(bc, 1));
+    EXPECT_NE(Text().find("4712"), std::string::npos);
+    EXPECT_EQ(Text().find("4711"), std::string::npos);
+
+    app::LabelRunState state;
+    EXPECT_EQ(app::RunLabelPrint(bc, state), 0);
+    const std::string sent = pty.Received(6 + expected.size()).substr(6);
+    EXPECT_EQ(sent.rfind(S().labelHeaderLine, 0), 0u);
+    EXPECT_NE(sent.find(ConcatLabelText(S(), 1, "4712")), std::string::npos);
+    EXPECT_EQ(Text(), "") << "cleared after the print";
+    EXPECT_EQ(app::g_labelPending, 0);
+    EXPECT_TRUE(ui_.boxes.empty());
+    plat::SetComDevice(4, "");
+}
+
+TEST_F(LabelJob, DirectPrinterLabelCutsLinesAndStopsAtSixWithABarcode) {
+    S().LEN_ROW = 9;
+    SetLabelLenStr(2);
+    DirectLayout({kFieldColour, kFieldList, kFieldList, kFieldList, kFieldList, kFieldList, kFieldList, kFieldList},
+                 4);
+    S().PORT_PC_PRINT = 4; // configured; no port needed to build
+    BarComputation& bc = OpenBar();
+    app::StartLabelRun();
+    PieceLabelRequest request;
+    request.pieceIndex = 0;
+    char text[kLabelTextSize] = {};
+    ASSERT_EQ(bc.BuildPieceLabelFields(text, sizeof text, request), kLabelBuilt);
+    const std::string label = text;
+    EXPECT_EQ(Count(label, "LIST"), 5u) << "lines 7 and 8 give way to the barcode";
+    EXPECT_NE(label.find("*4711*"), std::string::npos);
+    const std::size_t start = S().labelHeaderLine.size();
+    EXPECT_EQ(label.substr(start, label.find('\n', start) - start), "  L1:RAL9") << "cut to LEN_ROW";
+
+    // Lines all without field still give header, barcode and trailer.
+    DirectLayout({}, 4);
+    std::memset(text, 0, sizeof text);
+    ASSERT_EQ(bc.BuildPieceLabelFields(text, sizeof text, request), kLabelBuilt);
+    std::string barcode;
+    BuildLabelBarcode(S(), barcode, "4711");
+    EXPECT_EQ(std::string(text), S().labelHeaderLine + barcode + S().labelTrailer);
+}
+
+TEST_F(LabelJob, LibraryLabelKeepsEveryLineInItsPlaceAndQueuesASecondPiece) {
+    S().CONF_FILE_OTT = kPrinterLibrary;
+    SetupLabelLayout(S());
+    BarComputation& bc = OpenBar();
+    app::StartLabelRun();
+    ASSERT_TRUE(app::QueuePieceLabel(bc, 0));
+
+    // Without "TAGRIX.INI" the library's lines carry the ids 0 to 17: lines up to the last
+    // field type (11) are kept, those without field as blanks.
+    std::vector<std::string> lines;
+    std::string barcode;
+    SplitMessageLines(Text().c_str(), lines, &barcode);
+    ASSERT_EQ(lines.size(), 12u);
+    const std::vector<std::string> head = {" ", "LIST", "4711", "ALU60", "T6001", "1000.00", "RAL9010", "45 90", "INFO-A", " "};
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 10), head);
+    EXPECT_EQ(barcode, "000000004711");
+
+    EXPECT_FALSE(app::QueuePieceLabel(bc, 1)) << "the timer already runs";
+    EXPECT_EQ(app::QueuedLabelCount(), 2);
+    EXPECT_NE(Text().find("4712"), std::string::npos);
+    EXPECT_NE(Text().find("4711"), std::string::npos);
+
+    // A bar without pieces labels with the bar.
+    BarComputation& bar = OpenBar(0, 0, false);
+    app::StartLabelRun();
+    ASSERT_TRUE(app::QueuePieceLabel(bar, -1));
+    SplitMessageLines(Text().c_str(), lines, &barcode);
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[2], "7");
+    EXPECT_EQ(lines[5], "6000.00");
+    EXPECT_EQ(lines[7], "90 90");
+    EXPECT_EQ(lines[8], " ") << "no additional text on a bar label";
+}
+
+TEST_F(LabelJob, LibraryPrintsEachQueuedLabelAsManyTimesAsTheProfileSays) {
+    auto printer = UsbPrinter();
+    S().CONF_FILE_OTT = kPrinterLibrary;
+    SetupLabelLayout(S());
+    BarComputation& bc = OpenBar();
+    bc.currentBar->NR_LABEL = 3;
+    app::StartLabelRun();
+    app::QueuePieceLabel(bc, 0);
+    app::QueuePieceLabel(bc, 1);
+    app::LabelRunState state;
+    EXPECT_EQ(app::RunLabelPrint(bc, state), 0);
+    const std::string got = printer->Received(2000);
+    EXPECT_EQ(Count(got, "^FD4711^FS"), 3u) << got;
+    EXPECT_EQ(Count(got, "^FD4712^FS"), 3u);
+    EXPECT_EQ(Count(got, "~HS"), 2u) << "one paper query per label";
+    EXPECT_TRUE(ui_.boxes.empty());
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(app::g_labelPending, 0);
+
+    // No copies, no label.
+    bc.currentBar->NR_LABEL = 0;
+    app::QueuePieceLabel(bc, 0);
+    app::RunLabelPrint(bc, state);
+    EXPECT_EQ(Count(printer->Received(), "^FD4711^FS"), 3u);
+}
+
+TEST_F(LabelJob, PaperOutAndAMissingPrinterAreReportedAndTheRunGoesOn) {
+    S().CONF_FILE_OTT = kPrinterLibrary;
+    SetupLabelLayout(S());
+    BarComputation& bc = OpenBar();
+    bc.currentBar->NR_LABEL = 3;
+    app::StartLabelRun();
+    app::LabelRunState state;
+
+    // No printer: the library's one box for the label, not one per copy, and no paper query.
+    app::QueuePieceLabel(bc, 0);
+    EXPECT_EQ(app::RunLabelPrint(bc, state), 0);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_NE(ui_.boxes[0].text.find("cannot be reached"), std::string::npos);
+    EXPECT_EQ(app::g_labelPending, 0);
+
+    auto printer = UsbPrinter(kPaperOut);
+    bc.currentBar->NR_LABEL = 1;
+    EXPECT_TRUE(app::QueuePieceLabel(bc, 1));
+    app::RunLabelPrint(bc, state);
+    ASSERT_EQ(ui_.boxes.size(), 2u);
+    EXPECT_EQ(ui_.boxes[1].title, "T_ATTENZIONE");
+    EXPECT_EQ(ui_.boxes[1].text, MsgError("ERR_PAPER_OUT"));
+    EXPECT_EQ(ui_.boxes[1].icon, BoxIcon::Question);
+    EXPECT_EQ(Count(printer->Received(1), "^FD4712^FS"), 1u);
+}
+
+TEST_F(LabelJob, TemplateRowsAndBarcodesFillThePieceTemplate) {
+    auto printer = UsbPrinter();
+    S().CONF_FILE_OTT = kPrinterTemplate;
+    SetLabelInfo(0, kFieldName);
+    SetLabelHead(0, "PIECE");
+    SetLabelInfo(1, kFieldLength);
+    SetLabelInfo(2, kFieldNone);
+    SetLabelInfo(3, kFieldList);
+    SetLabelBarcode1(1);
+    SetLabelBarcode2(1);
+    SetupLabelLayout(S());
+    WriteFile(dir_ + "CONF/PIECE.PRN", "^XA<ROW_1>|<ROW_2>|<ROW_3>|<ROW_4>|<BAR_CODE_1>|<BAR_CODE_2>^XZ");
+    WriteFile(dir_ + "CONF/SCRAP.PRN", "^XA<ROW_1>|<ROW_2>|<BAR_CODE_1>^XZ");
+    BarComputation& bc = OpenBar();
+    bc.currentBar->NR_LABEL = 2;
+    app::StartLabelRun();
+    app::QueuePieceLabel(bc, 0);
+    app::QueuePieceLabel(bc, 1);
+    app::LabelRunState state;
+    app::RunLabelPrint(bc, state);
+    const std::string got = printer->Received(200);
+    EXPECT_EQ(Count(got, "^XAPIECE: 4711|1000.00| |LIST|4711|INFO-A^XZ"), 2u) << got;
+    EXPECT_EQ(Count(got, "^XAPIECE: 4712|800.00| |LIST|4712|INFO-B^XZ"), 2u) << got;
+    EXPECT_TRUE(ui_.boxes.empty());
+
+    // The offcut goes to the scrap template, without piece barcodes.
+    bc.currentBar->NR_LABEL = 1;
+    EXPECT_EQ(app::QueueScrapLabel(bc, 650000), 2);
+    app::RunLabelPrint(bc, state);
+    EXPECT_NE(printer->Received(200).find("^XAPIECE: 7|650.00|^XZ"), std::string::npos);
+
+    // A missing template: the library's box, and the run goes on.
+    std::filesystem::remove(dir_ + "CONF/PIECE.PRN");
+    app::QueuePieceLabel(bc, 0);
+    app::RunLabelPrint(bc, state);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_NE(ui_.boxes[0].text.find("Opening file error"), std::string::npos);
+    EXPECT_EQ(app::g_labelPending, 0);
+}
+
+TEST_F(LabelJob, ShortPiecesGetNoLabelButStillArmTheTimer) {
+    S().CONF_FILE_OTT = kPrinterLibrary;
+    SetupLabelLayout(S());
+    SetLabelPrintNoShort(1);
+    S().DIM_CONT_PZ_CORTO = 300000;
+    S().DIM_MAX_PZ_BOT = 400000;
+    BarComputation& bc = OpenBar(400000, 400010);
+    app::StartLabelRun();
+    EXPECT_TRUE(app::QueuePieceLabel(bc, 0));
+    EXPECT_EQ(Text(), "") << "exactly the limit is short";
+    EXPECT_FALSE(app::QueuePieceLabel(bc, 1));
+    EXPECT_NE(Text().find("4712"), std::string::npos);
+}
+
+TEST_F(LabelJob, TheLabelTextNeverOverflowsAndTheOperatorIsToldOnce) {
+    S().CONF_FILE_OTT = kPrinterLibrary;
+    SetupLabelLayout(S());
+    BarComputation& bc = OpenBar();
+    app::StartLabelRun();
+    for (int i = 0; i < 40; ++i) app::QueuePieceLabel(bc, i % 2);
+    EXPECT_LT(std::strlen(g_pCncState->LabelText()), kLabelTextSize);
+    EXPECT_GT(app::QueuedLabelCount(), 1);
+    EXPECT_LT(app::QueuedLabelCount(), 40);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, MsgError("ERR_LABEL_TOO_LONG"));
+
+    char small[40] = "kept";
+    const int types[kLibraryLabelLines] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    PieceLabelRequest request;
+    request.pieceIndex = 0;
+    request.libraryLineTypes = types;
+    EXPECT_EQ(bc.BuildPieceLabelFields(small, sizeof small, request), kLabelTooLong);
+    EXPECT_STREQ(small, "kept");
+    request.pieceIndex = 7;
+    EXPECT_EQ(bc.BuildPieceLabelFields(small, sizeof small, request), kLabelNoSource);
+}
+
+TEST_F(LabelJob, AFailedPrintPortWriteIsReportedOncePerLabel) {
+    DirectLayout({kFieldName});
+    S().PORT_PC_PRINT = 4; // configured, but the port is not open
+    BarComputation& bc = OpenBar();
+    app::StartLabelRun();
+    app::LabelRunState state;
+    EXPECT_TRUE(app::QueuePieceLabel(bc, 0));
+    app::RunLabelPrint(bc, state);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, MsgError("ERR_LABEL_PORT"));
+    EXPECT_EQ(app::g_labelPending, 0);
+    EXPECT_TRUE(app::QueuePieceLabel(bc, 1));
+    app::RunLabelPrint(bc, state);
+    EXPECT_EQ(ui_.boxes.size(), 2u) << "the next label is reported too";
+}
+
+struct ScrapCase {
+    int transfer;        // AUTO_TRAS_LAV
+    int firstPending;
+    int allDone;
+    int pending;         // g_labelPending before the tick
+    int32_t head, tail;  // offcuts
+    int factor;          // expected result
+    int pendingAfter;
+    int firstAfter;
+    const char* length;  // the length on the offcut label, or null
+};
+
+TEST_F(LabelJob, OffcutDecisionTable) {
+    S().CONF_FILE_OTT = kPrinterLibrary;
+    S().TIPO_CARIC = 1;
+    SetupLabelLayout(S());
+    BarComputation& bc = OpenBar();
+    const ScrapCase cases[] = {
+        {0, 1, 1, 1, 0, 600000, 2, 2, 1, "600.00"},  // last repetition, long tail
+        {0, 1, 1, 1, 0, 500000, 2, 2, 1, "500.00"},  // exactly DIM_SPZ_REC
+        {0, 1, 1, 1, 0, 400000, 0, 0, 1, nullptr},   // short tail
+        {0, 1, 0, 1, 0, 600000, 0, 0, 1, nullptr},   // repetitions left
+        {0, 1, 1, 2, 0, 600000, 0, 0, 1, nullptr},   // the scrap label just went out
+        {1, 1, 0, 0, 700000, 0, 2, 2, 0, "700.00"},  // head offcut at the start
+        {1, 1, 0, 0, 300000, 0, 0, 0, 0, nullptr},   // short head offcut
+        {1, 1, 1, 2, 700000, 600000, 0, 0, 0, nullptr},
+        {1, 0, 1, 1, 700000, 600000, 2, 2, 0, "600.00"}, // the tail, not the head, at the end
+        {1, 0, 1, 1, 700000, 300000, 0, 0, 0, nullptr},
+    };
+    for (const ScrapCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "transfer " << c.transfer << " first " << c.firstPending << " done "
+                                        << c.allDone << " pending " << c.pending << " head " << c.head << " tail "
+                                        << c.tail);
+        S().AUTO_TRAS_LAV = c.transfer;
+        bc.tailClampMode = 2;
+        bc.tailOffset = c.head;
+        bc.tailLength = c.tail;
+        app::StartLabelRun();
+        app::g_labelPending = c.pending;
+        app::LabelRunState state;
+        state.firstLabelPending = c.firstPending;
+        state.allRepetitionsDone = c.allDone;
+        EXPECT_EQ(app::RunLabelPrint(bc, state), c.factor);
+        EXPECT_EQ(app::g_labelPending, c.pendingAfter);
+        EXPECT_EQ(state.firstLabelPending, c.firstAfter);
+        if (c.length != nullptr) {
+            std::vector<std::string> lines;
+            SplitMessageLines(Text().c_str(), lines, nullptr);
+            ASSERT_GE(lines.size(), 6u);
+            EXPECT_EQ(lines[2], "7") << "an offcut label names the bar";
+            EXPECT_EQ(lines[5], c.length);
+        } else {
+            EXPECT_EQ(Text(), "");
+        }
+    }
+
+    // A bar without pieces leaves no offcut of its own.
+    bc.tailClampMode = 1;
+    EXPECT_EQ(bc.TailOffcutLength(), 0);
+    EXPECT_EQ(bc.HeadOffcutLength(), 0);
+    S().TIPO_CARIC = 0;
+    bc.tailClampMode = 2;
+    EXPECT_EQ(bc.HeadOffcutLength(), 0) << "no head offcut without automatic loading";
+}
+
+} // namespace
