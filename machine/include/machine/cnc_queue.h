@@ -24,12 +24,14 @@ public:
     // 1 when ten entries wait, 2 when the text is longer than 29 characters, else stores the
     // command and returns 0.
     int QueueCommand(uint16_t code, uint16_t subCode, const char* text);
-    // Read index, write index, count and waiting flag to 0 (pending commands dropped). Returns 0.
+    // Read index, write index, count, waiting and busy flags to 0 (pending commands dropped).
+    // Returns 0.
     int Reset();
 
     // One run of the pump at the start of a poll. While a sent command runs (TstCmdCnc not 0)
     // it waits at most cmdTimerMs from the command's time stamp; accepted commands are followed
-    // by the next one at once; a busy controller (33) keeps the entry for a later poll.
+    // by the next one at once; a busy controller (33) keeps the entry for a later poll, for at
+    // most cmdTimerMs from its first busy answer.
     // Returns 0, or the code that ends a pending start after the queue was reset: -1 for a
     // command that ran longer than cmdTimerMs, else the controller's refusal code.
     int Pump(const UvenlibBinding& lib, int64_t nowMs, int cmdTimerMs);
@@ -40,6 +42,8 @@ public:
     int ReadIndex() const { return m_read; }
     int WriteIndex() const { return m_write; }
     const Entry& At(int index) const { return m_entries[index]; }
+    // Whether a command of this code still waits in the queue (not yet accepted).
+    bool Holds(uint16_t code) const;
 
 private:
     Entry m_entries[kCapacity];
@@ -47,5 +51,6 @@ private:
     int m_write = 0;
     int m_count = 0;
     int m_waiting = 0;
-    int64_t m_stampMs = 0; // when the last command was sent or found busy
+    int m_busy = 0;        // the entry at the read index was answered busy and not yet accepted
+    int64_t m_stampMs = 0; // when the last command was sent, or first found busy
 };
