@@ -464,6 +464,11 @@ void CConfBarDialog::OnOK() {
     }
 
     const char* listPath = PathSlot(PathTable::kListName);
+    // The job's record holds one bar: another bar's pieces made are not forgotten unsaid.
+    if (!app::TellOtherBarProgressForgotten(m_bar->index, listPath)) {
+        m_automatic = 0;
+        return;
+    }
     const BarProgress progress = StoredProgress();
     if (progress.piecesDone > 0) {
         g_pSettings->SetLastLoadedBar("", "", "", 0, 0, 0);
@@ -473,7 +478,7 @@ void CConfBarDialog::OnOK() {
         if (progress.misfit)
             app::JobNotice(plat::StrFormatC("%s %d / %d", MsgString("M_PROGRESS_MISFIT"), progress.stored,
                                             static_cast<int>(m_bar->pieceCount)));
-        if (WriteBarProgress(m_bar->index, listPath, 0) != 0 && g_pSettings->MEM_PEZZI != 0)
+        if (WriteBarProgress(m_bar->index, listPath, 0, m_bar->name) != 0 && g_pSettings->MEM_PEZZI != 0)
             app::TellBarProgressFault();
     }
 

@@ -546,7 +546,7 @@ void CExecDialog::RunTick(int id) {
     FetchBarTime();
     if (id == kPrintTimer) {
         BarComputation* bc = List();
-        const int factor = bc != nullptr ? app::RunLabelPrint(*bc, m_labelState) : 0;
+        const int factor = bc != nullptr ? app::RunLabelPrint(*bc, m_labelState, [this] { RecordOwedPrints(); }) : 0;
         if (bc == nullptr) app::g_labelPending = 0;
         RecordOwedPrints();
         if (factor > 0 && m_endResult == 0) StartPrintTimer(factor);
@@ -820,8 +820,23 @@ void CExecDialog::RecordOwedPrints() {
         r.progress = true;
         r.listPath = bc->ListPath();
         r.barId = m_bar->index;
+        r.barName = m_bar->name;
         r.piecesDone = m_piecesDone;
         r.repetitionsAfter = m_repetitionsAfterPending;
+    } else if (s != nullptr && bc != nullptr && m_bar != nullptr) {
+        // Without MEM_PEZZI a bar's made pieces are not resumed (the record tells none), but a
+        // finished repetition is recorded before the list's count all the same: the order of
+        // writes is the same for both settings.
+        if (m_repetitionsAfterPending >= 0) {
+            r.progress = true;
+            r.listPath = bc->ListPath();
+            r.barId = m_bar->index;
+            r.barName = m_bar->name;
+            r.piecesDone = 0;
+            r.repetitionsAfter = m_repetitionsAfterPending;
+        } else if (r.progress && r.listPath == bc->ListPath() && r.barId == m_bar->index) {
+            r.repetitionsAfter = -1;
+        }
     }
     r.owedSupervisor.clear();
     for (const std::string& name : m_unloggedPieces) r.owedSupervisor += (r.owedSupervisor.empty() ? "" : ", ") + name;
@@ -901,7 +916,7 @@ void CExecDialog::OnShowList() {
 void CExecDialog::FlushPendingLabels() {
     BarComputation* bc = List();
     for (int i = 0; i < kMaxFlushSteps && app::g_labelPending != 0 && bc != nullptr; ++i)
-        app::RunLabelPrint(*bc, m_labelState);
+        app::RunLabelPrint(*bc, m_labelState, [this] { RecordOwedPrints(); });
 }
 
 void CExecDialog::WaitForPrintPort() {

@@ -1,6 +1,8 @@
 // Files and count bounds of the execution monitor (see exec_files.h).
 #include "app/exec_files.h"
+#include "app/unattended.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "machine/bar_progress.h"
 #include "machine/error_text.h"
 #include "machine/globals.h"
+#include "machine/settings.h"
 #include "machine/settings_support.h"
 #include "machine/file_routines.h"
 #include "machine/ini_routines.h"
@@ -178,6 +181,30 @@ bool TellOwedPrintsAtStart() {
                 BoxIcon::Warning);
     if (hadLegacy) plat::RemoveFile(legacy);
     return true;
+}
+
+std::string ForgottenProgressText(const JobRecord& r) {
+    // The list as the operator knows it: the file's name without folder and extension.
+    std::string list = r.listPath.substr(r.listPath.find_last_of("\\/") + 1);
+    if (const std::size_t dot = list.find_last_of('.'); dot != std::string::npos && dot > 0) list.resize(dot);
+    for (char& c : list) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string bar = !r.barName.empty() ? r.barName : "#" + std::to_string(r.barId);
+    return std::string(MsgString("M_PROGRESS_FORGOTTEN")) + "\n" +
+           plat::StrFormatC("%s %s, %s %s, %s %d", MsgString("T_LISTLAV"), list.c_str(), MsgString("S_PROGRESS_BAR"),
+                            bar.c_str(), MsgString("S_PEZZI_FATTI"), static_cast<int>(r.piecesDone));
+}
+
+bool TellOtherBarProgressForgotten(int32_t barId, const char* listPath) {
+    // A finished repetition of another list, not yet counted there, is counted first.
+    if (SettleRepetitionOfOtherList(listPath) != 0) TellListFault(ReadJobRecord().listPath.c_str());
+    if (g_pSettings == nullptr || g_pSettings->MEM_PEZZI == 0) return true;
+    const JobRecord r = ReadJobRecord();
+    if (!r.progress || r.piecesDone <= 0) return true;
+    if (r.listPath == (listPath != nullptr ? listPath : "") && r.barId == barId) return true;
+    const std::string text = ForgottenProgressText(r);
+    if (TellUnattended("bar progress forgotten", text)) return true;
+    return ShowBox("T_ATTENZIONE", text + "\n\n" + MsgString("M_PROGRESS_FORGOTTEN_ASK"), BoxButtons::OkCancel,
+                   BoxIcon::Question) == IDOK;
 }
 
 void TellListFault(const char* listPath) {

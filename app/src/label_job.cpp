@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ struct QueuedLabel {
     // What the label is for, as the operator is told when it was not printed: the piece's
     // name, or the bar's.
     std::string name;
+    bool sent = false; // sent in the print step under way: no longer owed
 };
 
 struct LabelRun {
@@ -55,6 +57,7 @@ struct LabelRun {
         std::string text;
         bool owesStart = false;
         std::string name; // the piece's or the bar's, as the operator knows the label
+        bool sent = false;
     };
     std::vector<DirectLabel> directWaiting;
     bool textOwesStart = false; // the same for the label in the label text
@@ -150,11 +153,15 @@ void ShowLabelError(const char* key, BoxIcon icon = BoxIcon::Warning) {
     ShowBox("T_ATTENZIONE", MsgError(key), BoxButtons::Ok, icon);
 }
 
+void TellPortFailure() {
+    if (!g_run.portFailureShown) ShowLabelError("ERR_LABEL_PORT");
+    g_run.portFailureShown = true;
+}
+
 bool WriteToPrintPort(const std::string& bytes) {
     plat::SerialPort* port = g_pSettings != nullptr ? g_pSettings->GetPrintPcPort() : nullptr;
     if (port != nullptr && port->Write(bytes.data(), bytes.size()) == bytes.size()) return true;
-    if (!g_run.portFailureShown) ShowLabelError("ERR_LABEL_PORT");
-    g_run.portFailureShown = true;
+    TellPortFailure();
     return false;
 }
 
@@ -413,34 +420,64 @@ int QueueScrapLabel(BarComputation& bc, int32_t offcutLength) {
     return 2;
 }
 
-int RunLabelPrint(BarComputation& bc, LabelRunState& state) {
+int RunLabelPrint(BarComputation& bc, LabelRunState& state, const std::function<void()>& labelSent) {
     if (g_pSettings == nullptr) {
         g_labelPending = 0;
         return 0;
     }
     const MachineSettings& s = *g_pSettings;
     const char* text = LabelBuffer();
-    // The label send is a write of the job road: tests cut the power there as at the files.
-    if (text != nullptr && text[0] != '\0' && plat::DeviceFaultForTests("label send", plat::FileOp::Write) != 0)
-        return 0;
+    // Each label of the step leaves the owed labels as soon as it is sent, and labelSent lets
+    // the caller's record say so before the next one goes: a cut in the middle of a step
+    // leaves at most the label just sent named as owed. The label send is a write of the job
+    // road: tests cut the power before each one as at the files (an answer other than 0 is a
+    // send that failed).
+    auto sendFault = [] { return plat::DeviceFaultForTests("label send", plat::FileOp::Write) != 0; };
+    auto sent = [&labelSent](bool& flag) {
+        flag = true;
+        if (labelSent) labelSent();
+    };
     if (text != nullptr && text[0] != '\0') {
         const int printer = LabelPrinterKind();
         if (printer == kPrinterDirect) {
             // Oldest first, each behind the start bytes its piece could not send, so the
             // printer sees every label as it would alone.
-            std::vector<LabelRun::DirectLabel> labels = std::move(g_run.directWaiting);
-            labels.push_back({std::string(text, ::strnlen(text, kLabelTextSize)), g_run.textOwesStart, std::string()});
-            for (const LabelRun::DirectLabel& label : labels) {
-                if (label.owesStart) WriteToPrintPort(LabelJobPrefix());
-                WriteToPrintPort(label.text);
+            const std::string last(text, ::strnlen(text, kLabelTextSize));
+            for (std::size_t i = 0; i <= g_run.directWaiting.size(); ++i) {
+                const bool waiting = i < g_run.directWaiting.size();
+                const bool owesStart = waiting ? g_run.directWaiting[i].owesStart : g_run.textOwesStart;
+                if (sendFault()) {
+                    TellPortFailure();
+                    continue;
+                }
+                if (owesStart) WriteToPrintPort(LabelJobPrefix());
+                if (!WriteToPrintPort(waiting ? g_run.directWaiting[i].text : last)) continue;
+                if (waiting) sent(g_run.directWaiting[i].sent);
+                else if (!g_run.queue.empty()) sent(g_run.queue.front().sent);
             }
         } else {
             PrintStep step;
-            for (const QueuedText& label : QueuedTexts(bc, text, state)) {
-                if (printer == kPrinterLibrary)
+            const std::vector<QueuedText> labels = QueuedTexts(bc, text, state);
+            // One text the queue did not describe stands for every entry of the queue.
+            const bool described = labels.size() == g_run.queue.size();
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                const QueuedText& label = labels[i];
+                const std::size_t lostBefore = step.lost.size();
+                if (sendFault())
+                    step.lost.push_back(label.name);
+                else if (printer == kPrinterLibrary)
                     PrintWithLibrary(bc, label.text, label.barcode, label.name, step);
                 else
                     PrintWithTemplate(bc, label, step);
+                // A label no printer took stays owed until the step's box names it.
+                if (step.lost.size() != lostBefore) continue;
+                if (described) {
+                    sent(g_run.queue[i].sent);
+                } else {
+                    for (QueuedLabel& q : g_run.queue) q.sent = true;
+                    bool flag = false;
+                    sent(flag);
+                }
             }
             ClearLabels();
             ReportPrintStep(step);
@@ -479,8 +516,10 @@ int QueuedLabelCount() { return static_cast<int>(g_run.queue.size() + g_run.dire
 std::string QueuedLabelNames() {
     std::string names;
     auto add = [&names](const std::string& name) { names += (names.empty() ? "" : ", ") + name; };
-    for (const LabelRun::DirectLabel& label : g_run.directWaiting) add(label.name);
-    for (const QueuedLabel& label : g_run.queue) add(label.name.empty() ? "?" : label.name);
+    for (const LabelRun::DirectLabel& label : g_run.directWaiting)
+        if (!label.sent) add(label.name);
+    for (const QueuedLabel& label : g_run.queue)
+        if (!label.sent) add(label.name.empty() ? "?" : label.name);
     return names;
 }
 

@@ -152,7 +152,9 @@ std::string JobRecordText(const JobRecord& r) {
     std::string text;
     if (r.progress) {
         text += "[STATBAR]\r\nNOMELDA=" + r.listPath + "\r\n";
-        text += plat::StrFormatC("IDBARRA=%" PRId32 "\r\nPEZZIFATTI=%" PRId32 "\r\n", r.barId, r.piecesDone);
+        text += plat::StrFormatC("IDBARRA=%" PRId32 "\r\n", r.barId);
+        if (!r.barName.empty()) text += "NOMEBARRA=" + EscapeName(r.barName) + "\r\n";
+        text += plat::StrFormatC("PEZZIFATTI=%" PRId32 "\r\n", r.piecesDone);
         if (r.repetitionsAfter >= 0) text += plat::StrFormatC("RIPETIZIONI=%" PRId32 "\r\n", r.repetitionsAfter);
     }
     if (!r.owedLabels.empty() || !r.owedSupervisor.empty()) {
@@ -188,6 +190,8 @@ JobRecord ParseJobRecord(const std::string& text) {
                 listSeen = true;
             } else if (SameWord(key, "IDBARRA")) {
                 r.barId = NumberOr(Trimmed(raw), -1);
+            } else if (SameWord(key, "NOMEBARRA")) {
+                r.barName = UnescapeName(Trimmed(raw));
             } else if (SameWord(key, "PEZZIFATTI")) {
                 r.piecesDone = NumberOr(Trimmed(raw), 0);
             } else if (SameWord(key, "RIPETIZIONI")) {
@@ -231,10 +235,13 @@ int KeepJobRecord(const JobRecord& r) {
     return DropRecord();
 }
 
-int WriteBarProgress(int32_t barId, const char* listPath, int32_t piecesDone) {
+int WriteBarProgress(int32_t barId, const char* listPath, int32_t piecesDone, const char* barName) {
     JobRecord r = ReadJobRecord();
+    const std::string list = listPath != nullptr ? listPath : "";
+    if (barName != nullptr) r.barName = barName;
+    else if (!r.progress || r.listPath != list || r.barId != barId) r.barName.clear();
     r.progress = true;
-    r.listPath = listPath != nullptr ? listPath : "";
+    r.listPath = list;
     r.barId = barId;
     r.piecesDone = piecesDone;
     r.repetitionsAfter = -1;
@@ -256,6 +263,14 @@ int SettleFinishedRepetition(BarList& list) {
     if (result != 0) return result;
     r.repetitionsAfter = -1;
     return KeepJobRecord(r) != 0 ? 1 : 0;
+}
+
+int SettleRepetitionOfOtherList(const char* openListPath) {
+    const JobRecord r = ReadJobRecord();
+    if (!r.progress || r.repetitionsAfter < 0 || r.listPath == (openListPath != nullptr ? openListPath : "")) return 0;
+    const BarList other(r.listPath.c_str()); // its reading settles the repetition
+    if (!other.IsLoaded()) return 1;
+    return ReadJobRecord().repetitionsAfter >= 0 ? 1 : 0;
 }
 
 int ConfirmBarProgressRecord() {

@@ -102,9 +102,12 @@ protected:
         if (machineOff_) return;
         if (monitor->Phase() >= 2 && pieceByPiece_) {
             // One piece at a time: the next piece is cut only once the monitor counted the last
-            // one and sent its labels, so that a power cut of the whole shop falls between the
-            // monitor's writes and never while the machine is a piece ahead of them.
-            for (int i = 0; i < 25 && Sim().SimGetR(590) <= monitor->PiecesCounted() && app::g_labelPending == 0; ++i) {
+            // one and (unless the pieces outrun the print period) sent its labels, so that a
+            // power cut of the whole shop falls between the monitor's writes and never while the
+            // machine is more than a piece ahead of them.
+            for (int i = 0; i < 25 && Sim().SimGetR(590) <= monitor->PiecesCounted() &&
+                            (app::g_labelPending == 0 || !labelsPaceMachine_);
+                 ++i) {
                 const double before = Sim().SimGetR(590);
                 Sim().SimStepProgram(1);
                 if (Sim().SimGetR(590) > before) piecesCut_ += static_cast<int>(Sim().SimGetR(590) - before);
@@ -119,6 +122,7 @@ protected:
 
     std::unique_ptr<lptest::FakePrinter> port_;
     bool pieceByPiece_ = false; // MachineStep cuts a piece only once the monitor counted the last
+    bool labelsPaceMachine_ = true; // with pieceByPiece_: and only once its labels were sent
     bool machineOff_ = false;   // the power is off: the machine cuts nothing more
     int piecesCut_ = 0;         // pieces the controller counted, with pieceByPiece_
 };

@@ -3,9 +3,14 @@
 // the list, the list's removal, every label sent): the disk and the label printer keep what
 // they held just before that write, the controller stops, and the program is started again
 // and run to the list's end. Over the two runs every ordered piece is cut once, every label
-// printed once or named once as owed, every supervisor line logged once or named as owed, and
-// the list ends with no repetition left.
+// printed once or named once as owed (at most one printed label named: the one whose send the
+// cut followed), every supervisor line logged once or named as owed, and the list ends with no
+// repetition left. Every write of each list's road is cut; further rows cut where it matters
+// with MEM_PEZZI 0, with labels on the label library's printer outrun by the pieces, and with
+// two lists in turn.
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -34,40 +39,37 @@ bool EndsWithNoCase(const std::string& text, const std::string& end) {
 }
 
 // The kill point: the file layer's test hook counts the road's writes and, at the chosen one,
-// calls back before the write is done (what the callback saves is what a restart finds).
+// calls back before the write is done (what the callback saves is what a restart finds). The
+// first run goes on a moment after the cut (until it is ended): the writes it still does in the
+// same step are noted apart, they tell which write the cut fell before.
 struct KillPoint {
-    int at = 0; // 1-based; 0: never
+    int at = 0; // 1-based among the writes that count; 0: never
+    // Which writes count (null: every one): the sweep's rows that pick their cuts by kind.
+    std::function<bool(const std::vector<RoadWrite>& seen)> counts;
+    int counted = 0;
     std::vector<RoadWrite> seen;
+    std::vector<RoadWrite> after;
     bool cut = false;
     std::function<void()> onCut;
-    // The controller's piece counter and the pieces the monitor counted of it. A piece the
-    // controller finished since the last write of the road and the monitor had not counted
-    // when the power went is in flight: no order of writes can record it, the restart makes
-    // it again.
-    std::function<double()> machineCount, monitorCount;
-    double lastCount = 0.0;
-    int inFlight = 0;
 };
 KillPoint* g_kill = nullptr;
 
 int KillHook(const char* nativePath, plat::FileOp op) {
-    if (g_kill == nullptr || g_kill->cut || op == plat::FileOp::Read) return 0;
+    if (g_kill == nullptr || op == plat::FileOp::Read) return 0;
     const std::string path = nativePath;
     RoadWrite w;
     if (path == "label send") w = RoadWrite::LabelSend;
     else if (EndsWithNoCase(path, "/STATBAR.TXT")) w = RoadWrite::Record;
     else if (EndsWithNoCase(path, ".lda")) w = op == plat::FileOp::Remove ? RoadWrite::ListRemoval : RoadWrite::ListCount;
     else return 0;
+    if (g_kill->cut) {
+        if (g_kill->after.size() < 4) g_kill->after.push_back(w);
+        return 0;
+    }
     g_kill->seen.push_back(w);
-    const double count = g_kill->machineCount ? g_kill->machineCount() : 0.0;
-    const double counted = g_kill->monitorCount ? g_kill->monitorCount() : count;
-    const bool counterMoved = count != g_kill->lastCount;
-    g_kill->lastCount = count;
-    if (static_cast<int>(g_kill->seen.size()) == g_kill->at) {
+    if (g_kill->counts && !g_kill->counts(g_kill->seen)) return 0;
+    if (++g_kill->counted == g_kill->at) {
         g_kill->cut = true;
-        // The machine cuts a piece only once the last one was counted and labelled, so the
-        // first write after its counter moved is the one that records the new piece.
-        if (counterMoved && count > counted) g_kill->inFlight = static_cast<int>(count - counted);
         if (g_kill->onCut) g_kill->onCut();
     }
     return 0;
@@ -115,19 +117,37 @@ private:
     std::map<std::string, std::string> files_;
 };
 
-// The labels the directly driven printer received, each by the name it carries: a piece's or
-// a bar's label the piece's or the bar's name, an offcut's label its bar's name (the longest
-// of the names that ends one of the label's lines).
+// The label a name stands for: the longest of the names it carries (a piece's label carries
+// the piece's name, an offcut's its bar's).
+std::string BestName(const std::string& label, const std::vector<std::string>& names,
+                     const std::function<bool(const std::string&, const std::string&)>& carries) {
+    std::string best = "?";
+    for (const std::string& n : names)
+        if (carries(label, n) && (best == "?" || n.size() > best.size())) best = n;
+    return best;
+}
+
+// The labels the directly driven printer received, each by the name it carries (the name ends
+// one of the label's lines).
 std::vector<std::string> LabelNames(const std::string& printed, const std::vector<std::string>& names) {
     std::vector<std::string> out;
-    for (std::size_t at = 0, end; (end = printed.find('\x0E', at)) != std::string::npos; at = end + 1) {
+    for (std::size_t at = 0, end; (end = printed.find('\x0E', at)) != std::string::npos; at = end + 1)
+        out.push_back(BestName(printed.substr(at, end - at), names, [](const std::string& l, const std::string& n) {
+            return l.find(n + "\n") != std::string::npos || l.find(n + "\r") != std::string::npos;
+        }));
+    return out;
+}
+
+// The labels the label library's printer received (ZPL, its paper queries aside), each by the
+// name one of its fields holds.
+std::vector<std::string> ZplLabelNames(const std::string& printed, const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0, end; (end = printed.find("^XZ", at)) != std::string::npos; at = end + 3) {
         const std::string label = printed.substr(at, end - at);
-        std::string best = "?";
-        for (const std::string& n : names)
-            if ((label.find(n + "\n") != std::string::npos || label.find(n + "\r") != std::string::npos) &&
-                (best == "?" || n.size() > best.size()))
-                best = n;
-        out.push_back(best);
+        if (label.find("~HS") != std::string::npos) continue;
+        out.push_back(BestName(label, names, [](const std::string& l, const std::string& n) {
+            return l.find("^FD" + n + "^FS") != std::string::npos;
+        }));
     }
     return out;
 }
@@ -159,19 +179,27 @@ std::map<std::string, int> Tally(const std::vector<std::string>& names) {
     return t;
 }
 
+int CountIn(const std::map<std::string, int>& tally, const std::string& name) {
+    const auto it = tally.find(name);
+    return it != tally.end() ? it->second : 0;
+}
+
 // A list of the sweep and what its order holds.
 struct SweepList {
     const char* file;
-    std::vector<std::string> bars;    // its bars' names
-    std::vector<std::string> pieces;  // every piece ordered (a bar without pieces: the bar), with repetitions
-    std::vector<std::string> offcuts; // the bar of every offcut to keep
-};
+    std::vector<std::string> bars;                  // its bars' names
+    std::vector<std::vector<std::string>> barPieces; // each bar's pieces in order (a bar without pieces: the bar)
+    std::vector<int> repetitions;                   // each bar's
+    std::vector<std::string> offcuts;               // the bar of every offcut to keep
 
-std::vector<std::string> Times(int n, const std::vector<std::string>& names) {
-    std::vector<std::string> out;
-    for (int i = 0; i < n; ++i) out.insert(out.end(), names.begin(), names.end());
-    return out;
-}
+    // Every piece ordered, with repetitions.
+    std::vector<std::string> Pieces() const {
+        std::vector<std::string> out;
+        for (std::size_t b = 0; b < bars.size(); ++b)
+            for (int r = 0; r < repetitions[b]; ++r) out.insert(out.end(), barPieces[b].begin(), barPieces[b].end());
+        return out;
+    }
+};
 
 std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -185,20 +213,53 @@ const SweepList& SweepListAt(int i) {
     static const SweepList lists[] = {
         {"FINESTRE.lda",
          {"TELAIO", "ANTA"},
-         Joined(Times(2, {"TRAV SUP", "TRAV INF", "MONT SX", "MONT DX"}), {"ANTA SUP", "ANTA LAT", "ANTA INF"}),
+         {{"TRAV SUP", "TRAV INF", "MONT SX", "MONT DX"}, {"ANTA SUP", "ANTA LAT", "ANTA INF"}},
+         {2, 1},
          {"TELAIO", "TELAIO", "ANTA"}},
-        {"PORTE.lda", {"TRAVERSO", "MONTANTE"}, Joined(Times(3, {"TRAV 900", "TRAV 900"}), Times(4, {"MONTANTE"})),
+        {"PORTE.lda", {"TRAVERSO", "MONTANTE"}, {{"TRAV 900", "TRAV 900"}, {"MONTANTE"}}, {3, 4},
          {"TRAVERSO", "TRAVERSO", "TRAVERSO"}},
     };
     return lists[i];
 }
 
-// The cuts one test case sweeps: kChunk writes from its first; the last chunk goes on until a
-// run ends without reaching its cut.
-constexpr int kChunk = 12;
-constexpr int kChunks = 6;
+// One row of the sweep: the lists the first run takes in turn, and the road's set-up.
+struct SweepRun {
+    std::vector<int> lists;        // SweepListAt indices, in the test list's order
+    std::vector<int> restartLists; // the order the restart takes them in (empty: the same)
+    bool memPezzi = true;          // PARAM MEM_PEZZI: a bar's made pieces are resumed
+    // Labels on the label library's printer (its composer), with a print period longer than a
+    // piece takes: pieces finish several to a print step. Otherwise the directly driven printer,
+    // each label sent before the next piece.
+    bool composer = false;
+};
 
-class PowerCutSweepTest : public OnlineJobRunTest, public ::testing::WithParamInterface<std::tuple<int, int>> {
+// What a cut leaves to be made again by the restart, beside the ordered pieces.
+struct MadeAgain {
+    int inFlight = 0; // finished on the machine, not yet recorded: no order of writes can record it
+    // Pieces recorded nowhere a restart resumes from: the interrupted repetition's with
+    // MEM_PEZZI 0 (made pieces are not resumed), another bar's the operator was told of before
+    // the record forgot them. Each is cut, labelled and logged again.
+    std::vector<std::string> pieces;
+};
+
+// The lines of the restart's output that tell the record forgot a bar's pieces: the bar's name
+// and the pieces made, as "<S_PROGRESS_BAR> <bar>, <S_PEZZI_FATTI> <n>".
+std::vector<std::pair<std::string, int>> ForgottenBarsTold(const std::string& output) {
+    std::vector<std::pair<std::string, int>> told;
+    const std::string bar = std::string(MsgString("S_PROGRESS_BAR")) + " ";
+    const std::string done = std::string(", ") + MsgString("S_PEZZI_FATTI") + " ";
+    for (std::size_t at = output.find("bar progress forgotten: "); at != std::string::npos;
+         at = output.find("bar progress forgotten: ", at + 1)) {
+        const std::size_t b = output.find(bar, at), d = output.find(done, at);
+        if (b == std::string::npos || d == std::string::npos || d < b) continue;
+        told.emplace_back(output.substr(b + bar.size(), d - b - bar.size()), std::atoi(output.c_str() + d + done.size()));
+    }
+    return told;
+}
+
+constexpr const char* kPaperOk = "\x02" "030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n";
+
+class PowerCutFixture : public OnlineJobRunTest {
 protected:
     void TearDown() override {
         plat::SetFileFaultForTests(nullptr);
@@ -206,30 +267,99 @@ protected:
         OnlineJobRunTest::TearDown();
     }
 
-    // One cut at write `at` and the restart; false when the first run ended without reaching it.
-    bool CutAndRestart(const SweepList& list, int at) {
-        SetUpOnlineRun(list.file);
-        UseDirectPrinter(); // no paper query: a label takes no time
+    CExecDialog* Monitor() const {
+        return MainFrame != nullptr ? qobject_cast<CExecDialog*>(MainFrame->execDialog.data()) : nullptr;
+    }
+
+    // The test list: the run's lists in order, each in the list folder.
+    void PutLists(const std::vector<int>& order) {
+        std::string text;
+        for (int i : order) {
+            const std::string file = SweepListAt(i).file;
+            if (!fs::exists(lda_ + file))
+                fs::copy_file(fs::path(BRELON_SOURCE_DIR) / "demo" / "LDA" / file, lda_ + file);
+            text += file + "\r\n";
+        }
+        WriteFile(lda_ + "TestList.txt", text);
+    }
+
+    void SetUpSweepRun(const SweepRun& run) {
+        SetUpOnlineRun(SweepListAt(run.lists[0]).file);
+        PutLists(run.lists);
         WriteConfig("GENERAL", "CHANGE_RIP", "1"); // the list keeps its counts and goes at its end
+        plat::WriteProfileString("PARAM", "MEM_PEZZI", run.memPezzi ? "1" : "0", (program_ + "CONF/PARAM.PAR").c_str());
+        if (run.composer) {
+            WriteConfig("GENERAL", "PRINT_TIMER", "150"); // several pieces finish within a print period
+            labelsPaceMachine_ = false;
+        } else {
+            UseDirectPrinter(); // no paper query: a label takes no time
+        }
         pieceByPiece_ = true;
         piecesCut_ = 0;
         machineOff_ = false;
+    }
+
+    std::string Printed(const SweepRun& run) { return run.composer ? printer_->Received() : port_->Received(); }
+
+    // The label printer as a fresh device for the restart (the first run's is gone with the
+    // power).
+    void ReplacePrinter(const SweepRun& run) {
+        if (!run.composer) {
+            UseDirectPrinter("lp10");
+            return;
+        }
+        printer_.reset();
+        fs::remove(tmp_ + "usb/dev/usb/lp0");
+        printer_ = std::make_unique<lptest::FakePrinter>(tmp_ + "usb", "lp0");
+        printer_->SetStatusReply(kPaperOk);
+    }
+
+    // What the cut leaves to be made again, seen from the monitor as the power goes. The
+    // machine cuts a piece only once the last one was counted: the controller is at most one
+    // piece ahead, and that piece is in flight unless the cut falls after its record (the list's
+    // count of the repetition it ended, and the record after it).
+    MadeAgain AtTheCut(const SweepRun& run, const KillPoint& kill) {
+        MadeAgain again;
+        CExecDialog* monitor = Monitor();
+        if (monitor == nullptr || monitor->EndResult() != 0) return again;
+        const double count = Sim().SimGetR(590), counted = monitor->PiecesCounted();
+        const std::size_t n = kill.seen.size();
+        const bool recorded = kill.seen[n - 1] == RoadWrite::ListCount ||
+                              (kill.seen[n - 1] == RoadWrite::Record && n >= 2 && kill.seen[n - 2] == RoadWrite::ListCount);
+        if (count > counted && !recorded) again.inFlight = static_cast<int>(count - counted);
+        if (run.memPezzi) return again;
+        // Without MEM_PEZZI the restart cuts the repetition the list does not count from its
+        // first piece: the pieces of it made before the cut are made again. Counting a piece,
+        // the monitor takes it before its record: the repetition's last piece, not recorded
+        // yet, leaves the whole repetition to be made again.
+        const int pieceCount = monitor->PieceCount(), done = monitor->PiecesDone();
+        const bool counting = monitor->RepetitionsDone() * pieceCount + done > counted;
+        int made = done;
+        if (counting) made = done > 0 ? done - 1 : (recorded ? 0 : pieceCount - 1);
+        BarComputation* bc = g_pBarList; // the list the monitor runs
+        for (int i = 0; i < made && bc != nullptr && i < static_cast<int>(bc->pieces.size()); ++i)
+            again.pieces.emplace_back(bc->pieces[static_cast<std::size_t>(i)]->Nome);
+        return again;
+    }
+
+    // One cut at the at-th write that counts and the restart; false when the first run ended
+    // without reaching it.
+    bool CutAndRestart(const SweepRun& run, int at, const std::function<bool(const std::vector<RoadWrite>&)>& counts = {}) {
+        SetUpSweepRun(run);
         KillPoint kill;
         kill.at = at;
+        kill.counts = counts;
         DiskSnapshot disk;
         std::string printedAtCut;
         std::size_t boxesAtCut = 0;
+        MadeAgain again;
         kill.onCut = [&] {
             machineOff_ = true;
+            again = AtTheCut(run, kill);
             std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the printer's reader catches up
-            printedAtCut = port_->Received();
+            printedAtCut = Printed(run);
             disk.Take(tmp_);
             boxesAtCut = ui_->boxes.size();
-        };
-        kill.machineCount = [this] { return Sim().SimGetR(590); };
-        kill.monitorCount = [this] {
-            auto* monitor = MainFrame != nullptr ? qobject_cast<CExecDialog*>(MainFrame->execDialog.data()) : nullptr;
-            return monitor != nullptr ? static_cast<double>(monitor->PiecesCounted()) : Sim().SimGetR(590);
         };
         g_kill = &kill;
         plat::SetFileFaultForTests(KillHook);
@@ -237,8 +367,7 @@ protected:
         QTimer power;
         QObject::connect(&power, &QTimer::timeout, [&] {
             if (!kill.cut || MainFrame == nullptr) return;
-            if (auto* monitor = qobject_cast<CExecDialog*>(MainFrame->execDialog.data());
-                monitor != nullptr && monitor->EndResult() == 0) {
+            if (auto* monitor = Monitor(); monitor != nullptr && monitor->EndResult() == 0) {
                 g_pCncState->SetR481(1);
                 monitor->EndJob(2);
             }
@@ -252,37 +381,66 @@ protected:
         trace_.clear();
         for (std::size_t i = 0; i < kill.seen.size(); ++i)
             trace_ += std::to_string(i + 1) + ":" + RoadWriteName(kill.seen[i]) + " ";
-        const std::string whole = port_->Received();
+        road_ = kill.seen;
         if (!kill.cut) {
             // No cut: this run alone is the whole job.
             EXPECT_TRUE(ended_) << "the run did not end";
-            CheckJob(list, whole, ui_->boxes, false, false, 0);
+            CheckJob(run, Printed(run), ui_->boxes, false, false, again);
             return false;
         }
-        const bool afterSend = at >= 2 && kill.seen[static_cast<std::size_t>(at) - 2] == RoadWrite::LabelSend &&
-                               kill.seen[static_cast<std::size_t>(at) - 1] == RoadWrite::Record;
+        const std::size_t n = kill.seen.size();
+        const bool afterSend = n >= 2 && kill.seen[n - 2] == RoadWrite::LabelSend && kill.seen[n - 1] == RoadWrite::Record;
         std::vector<MessageBoxRequest> boxes(ui_->boxes.begin(), ui_->boxes.begin() + static_cast<long>(boxesAtCut));
         app_->ExitInstance();
 
         // The restart finds the disk as the cut left it, the controller off and on again.
         disk.Restore();
+        if (!run.restartLists.empty()) PutLists(run.restartLists);
         ui_->boxes.clear();
         machineOff_ = false;
-        UseDirectPrinter("lp10"); // the printer as a fresh port (the first run's stays held)
+        ReplacePrinter(run);
+        testing::internal::CaptureStderr();
         RunTheList({}, 60000);
+        const std::string output = testing::internal::GetCapturedStderr();
 
         EXPECT_TRUE(ended_) << "the run after the restart did not end";
-        const std::string printed = printedAtCut + port_->Received();
+        // A bar whose pieces the restart was told the record forgot is cut from its first
+        // piece again.
+        for (const auto& [bar, made] : ForgottenBarsTold(output)) {
+            SCOPED_TRACE("told: " + bar + " " + std::to_string(made));
+            bool known = false;
+            for (int i : run.lists) {
+                const SweepList& list = SweepListAt(i);
+                for (std::size_t b = 0; b < list.bars.size(); ++b) {
+                    if (list.bars[b] != bar) continue;
+                    known = true;
+                    EXPECT_LT(made, static_cast<int>(list.barPieces[b].size()));
+                    for (int p = 0; p < made && p < static_cast<int>(list.barPieces[b].size()); ++p)
+                        again.pieces.push_back(list.barPieces[b][static_cast<std::size_t>(p)]);
+                }
+            }
+            EXPECT_TRUE(known) << output;
+        }
+        const std::string printed = printedAtCut + Printed(run);
         boxes.insert(boxes.end(), ui_->boxes.begin(), ui_->boxes.end());
-        CheckJob(list, printed, boxes, afterSend, true, kill.inFlight);
+        CheckJob(run, printed, boxes, afterSend, true, again);
         return true;
     }
 
-    void CheckJob(const SweepList& list, const std::string& printed, const std::vector<MessageBoxRequest>& boxes,
-                  bool sendWindow, bool restarted, int inFlight) {
+    void CheckJob(const SweepRun& run, const std::string& printed, const std::vector<MessageBoxRequest>& boxes,
+                  bool sendWindow, bool restarted, const MadeAgain& again) {
         SCOPED_TRACE("road: " + trace_);
-        EXPECT_EQ(piecesCut_, static_cast<int>(list.pieces.size()) + inFlight)
-            << "pieces cut on the controller (" << inFlight << " in flight at the cut)";
+        std::vector<std::string> pieces, offcuts, bars;
+        for (int i : run.lists) {
+            const SweepList& list = SweepListAt(i);
+            pieces = Joined(pieces, list.Pieces());
+            offcuts = Joined(offcuts, list.offcuts);
+            bars = Joined(bars, list.bars);
+        }
+        const auto madeAgain = Tally(again.pieces);
+        EXPECT_EQ(piecesCut_, static_cast<int>(pieces.size() + again.pieces.size()) + again.inFlight)
+            << "pieces cut on the controller (" << again.inFlight << " in flight at the cut, "
+            << again.pieces.size() << " made again by design)";
         const std::string labelsOwed = MsgError("ERR_LABELS_OWED"), supervisorOwed = MsgError("ERR_SUPERVISOR_OWED");
         std::vector<std::string> owedLabels, owedLines;
         int notices = 0;
@@ -299,14 +457,15 @@ protected:
         EXPECT_LE(notices, restarted ? 1 : 0) << "what is owed is told once, at the restart";
 
         // Labels: none printed twice, none lost without a word, none named when printed
-        // (but the one whose send the cut followed before the record could say so).
-        const auto ordered = Tally(Joined(list.pieces, list.offcuts));
-        std::vector<std::string> candidates = Joined(list.pieces, list.bars);
-        const auto sent = Tally(LabelNames(printed, candidates));
+        // (but the one whose send the cut followed before the record could say so). A piece
+        // made again has a label for each time it was made.
+        const auto ordered = Tally(Joined(Joined(pieces, offcuts), again.pieces));
+        const std::vector<std::string> candidates = Joined(pieces, bars);
+        const auto sent = Tally(run.composer ? ZplLabelNames(printed, candidates) : LabelNames(printed, candidates));
         const auto named = Tally(owedLabels);
         int excess = 0;
         for (const auto& [name, n] : ordered) {
-            const int p = sent.count(name) ? sent.at(name) : 0, o = named.count(name) ? named.at(name) : 0;
+            const int p = CountIn(sent, name), o = CountIn(named, name);
             EXPECT_LE(p, n) << name << " printed twice";
             EXPECT_GE(p + o, n) << name << ": a label neither printed nor named";
             EXPECT_LE(o, n) << name << " named more than once";
@@ -324,24 +483,45 @@ protected:
         const std::string events = EventLog();
         const auto logged = Tally(MultiLineNames(events));
         const auto owedSup = Tally(owedLines);
-        for (const auto& [name, n] : Tally(list.pieces)) {
+        for (const auto& [name, n] : Tally(Joined(pieces, again.pieces))) {
             if (name == "MONTANTE") continue; // a bar without pieces has no piece lines
-            const int l = logged.count(name) ? logged.at(name) : 0, o = owedSup.count(name) ? owedSup.at(name) : 0;
+            const int l = CountIn(logged, name), o = CountIn(owedSup, name);
             EXPECT_LE(l, n) << name << " logged twice";
             EXPECT_GE(l + o, n) << name << ": a supervisor line lost without a word";
         }
-        EXPECT_LE(PieceLineTotal(events, fs::path(list.file).stem().string()), static_cast<int>(list.pieces.size()));
+        for (int i : run.lists) {
+            const SweepList& list = SweepListAt(i);
+            int again_here = 0;
+            for (const std::string& p : again.pieces)
+                for (const std::string& q : list.Pieces())
+                    if (p == q) {
+                        ++again_here;
+                        break;
+                    }
+            EXPECT_LE(PieceLineTotal(events, fs::path(list.file).stem().string()),
+                      static_cast<int>(list.Pieces().size()) + again_here);
 
-        // The list: no repetition left (it goes at its end).
-        const std::string path = lda_ + list.file;
-        if (fs::exists(path)) {
-            BarList bars(path.c_str());
-            for (int i = 0; i < bars.BarCount(); ++i) EXPECT_EQ(bars.Bar(i)->repetitionsLeft, 0) << bars.Bar(i)->name;
+            // The list: no repetition left (it goes at its end).
+            const std::string path = lda_ + list.file;
+            if (fs::exists(path)) {
+                BarList listBars(path.c_str());
+                for (int b = 0; b < listBars.BarCount(); ++b)
+                    EXPECT_EQ(listBars.Bar(b)->repetitionsLeft, 0) << listBars.Bar(b)->name;
+            }
         }
     }
 
     std::string trace_;
+    std::vector<RoadWrite> road_; // the road of the last first run, up to its cut
 };
+
+// The whole road of each list, cut at every write in turn. The cuts one test case sweeps:
+// kChunk writes from its first; the last chunk goes on until a run ends without reaching its
+// cut.
+constexpr int kChunk = 12;
+constexpr int kChunks = 6;
+
+class PowerCutSweepTest : public PowerCutFixture, public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
 INSTANTIATE_TEST_SUITE_P(ListsAndCuts, PowerCutSweepTest,
                          ::testing::Combine(::testing::Values(0, 1), ::testing::Range(0, kChunks)),
@@ -351,7 +531,7 @@ INSTANTIATE_TEST_SUITE_P(ListsAndCuts, PowerCutSweepTest,
                          });
 
 TEST_P(PowerCutSweepTest, EachCutLosesNothingAndRepeatsNothing) {
-    const SweepList& list = SweepListAt(std::get<0>(GetParam()));
+    const SweepRun run{{std::get<0>(GetParam())}, {}, true, false};
     const int first = std::get<1>(GetParam()) * kChunk + 1;
     const bool last = std::get<1>(GetParam()) == kChunks - 1;
     for (int at = first; last || at < first + kChunk; ++at) {
@@ -360,7 +540,104 @@ TEST_P(PowerCutSweepTest, EachCutLosesNothingAndRepeatsNothing) {
             TearDown();
             SetUp();
         }
-        if (!CutAndRestart(list, at)) break;
+        if (!CutAndRestart(run, at)) break;
+        if (HasFatalFailure()) break;
+    }
+}
+
+// Cuts picked on a road (indices 1-based, rising): the first `sends` label sends of the road
+// (a bar cut short after 1, 2, ... pieces, its label owed), each count of a repetition into the
+// list up to `to` with the record before it (the finished repetition waiting for its count)
+// and, with `after`, the record after it, and the list's removal with the write before it.
+std::vector<int> PickOnRoad(const std::vector<RoadWrite>& road, int sends, bool after, std::size_t to) {
+    std::vector<int> at;
+    to = std::min(to, road.size());
+    for (std::size_t i = 0; i < to; ++i) {
+        const int w = static_cast<int>(i) + 1;
+        if (road[i] == RoadWrite::LabelSend && sends > 0) {
+            at.push_back(w);
+            --sends;
+        } else if (road[i] == RoadWrite::ListCount) {
+            at.insert(at.end(), {w - 1, w});
+            if (after) at.push_back(w + 1);
+        } else if (road[i] == RoadWrite::ListRemoval) {
+            at.insert(at.end(), {w - 1, w});
+        }
+    }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    return at;
+}
+
+// The rows the sweep of every write leaves out, each cut where it matters (a row's whole
+// sweep would double the suite's time):
+// - MEM_PEZZI 0: the record tells no made piece, so the restart cuts the interrupted
+//   repetition again by design; what matters is the finished repetition, recorded before the
+//   list's count whatever the setting. FINESTRE cut after each of TELAIO's first three pieces,
+//   at each count of a repetition into the list with the record before and after it, and at
+//   the list's removal.
+// - The label library's printer with pieces finishing faster than the print period: a print
+//   step sends several labels. Cut just after each label's send (the one window no order
+//   closes: at most that label may be named although printed) and before the next label of
+//   the same step.
+// - Two lists in turn: FINESTRE then PORTE, and the restart takes PORTE first. FINESTRE cut
+//   after each of TELAIO's first three pieces (PORTE's bar takes the record, which forgets
+//   TELAIO's pieces made, telling them), just before each count of a repetition into the list
+//   (the finished repetition waits for its count while PORTE starts) and at its removal; then
+//   PORTE at its first writes (the record holds FINESTRE's last bar).
+struct CutRow {
+    const char* name;
+    SweepRun run;
+    // Cuts picked by kind as the writes come (the road of pieces outrunning the print period
+    // is not the same from run to run); otherwise by index on the road of a run without a cut.
+    std::function<bool(const std::vector<RoadWrite>&)> counts;
+    std::vector<int> (*pick)(const std::vector<RoadWrite>& road);
+};
+
+bool AroundEachLabelOfAStep(const std::vector<RoadWrite>& seen) {
+    const std::size_t n = seen.size();
+    auto is = [&](std::size_t back, RoadWrite w) { return n > back && seen[n - 1 - back] == w; };
+    return (is(0, RoadWrite::Record) && is(1, RoadWrite::LabelSend)) ||
+           (is(0, RoadWrite::LabelSend) && is(1, RoadWrite::Record) && is(2, RoadWrite::LabelSend));
+}
+
+std::vector<int> PickMemPezziOff(const std::vector<RoadWrite>& road) { return PickOnRoad(road, 3, true, road.size()); }
+
+std::vector<int> PickListsInTurn(const std::vector<RoadWrite>& road) {
+    std::size_t removal = 0;
+    while (removal < road.size() && road[removal] != RoadWrite::ListRemoval) ++removal;
+    std::vector<int> at = PickOnRoad(road, 3, false, removal + 1);
+    for (int i = 1; i <= 3; ++i)
+        if (removal + static_cast<std::size_t>(i) < road.size()) at.push_back(static_cast<int>(removal) + 1 + i);
+    return at;
+}
+
+const CutRow kCutRows[] = {
+    {"MemPezziOff", {{0}, {}, false, false}, {}, PickMemPezziOff},
+    {"ComposerPiecesOutrunPrint", {{0}, {}, true, true}, AroundEachLabelOfAStep, nullptr},
+    {"ListsInTurn", {{0, 1}, {1, 0}, true, false}, {}, PickListsInTurn},
+};
+
+class PowerCutRowTest : public PowerCutFixture, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Rows, PowerCutRowTest, ::testing::Range(0, 3),
+                         [](const ::testing::TestParamInfo<int>& i) { return kCutRows[i.param].name; });
+
+TEST_P(PowerCutRowTest, EachCutLosesNothingAndRepeatsNothing) {
+    const CutRow& row = kCutRows[GetParam()];
+    std::vector<int> cuts;
+    if (row.pick != nullptr) {
+        // The road without a cut (the whole job in one run), then the cuts picked on it.
+        ASSERT_FALSE(CutAndRestart(row.run, 0));
+        cuts = row.pick(road_);
+        ASSERT_FALSE(cuts.empty()) << trace_;
+    }
+    for (int n = 0; row.pick == nullptr || n < static_cast<int>(cuts.size()); ++n) {
+        const int at = row.pick != nullptr ? cuts[static_cast<std::size_t>(n)] : n + 1;
+        SCOPED_TRACE("power cut at write " + std::to_string(at) + (row.pick != nullptr ? "" : " of its kind"));
+        TearDown();
+        SetUp();
+        if (!CutAndRestart(row.run, at, row.counts)) break;
         if (HasFatalFailure()) break;
     }
 }

@@ -7,6 +7,8 @@
 
 #include "platform/clock.h"
 
+struct JobRecord;
+
 namespace app {
 
 // Repetitions still to do once done of left are finished: never below 0 (more repetitions
@@ -63,6 +65,17 @@ std::string LegacyOwedPrintsPath();
 // still owed are told in one box and cleared from the record, so they are told once. A record
 // that cannot be cleared is said as well, naming the file. Returns true when something was owed.
 bool TellOwedPrintsAtStart();
+// Before a bar starts (its progress replaces the job's record, which holds one bar): when the
+// record holds pieces made of another bar (another list's, or another bar of this list), that
+// bar would be cut again from its first piece when next started. The operator is told, naming
+// the list, the bar and the pieces made: a question (OK starts this bar all the same), or in
+// the unattended run a line of the output (and the bar starts). False when the operator said
+// no. Nothing is asked without MEM_PEZZI (made pieces are not resumed then). First, whatever
+// the setting, a finished repetition the record holds for another list is counted in that
+// list (SettleRepetitionOfOtherList); one that cannot be is told (TellListFault).
+bool TellOtherBarProgressForgotten(int32_t barId, const char* listPath);
+// The text that names the bar and the pieces the record holds (as told above).
+std::string ForgottenProgressText(const JobRecord& r);
 // A list the monitor could not write its count into (the office changed it, or the write
 // failed): said once per list and session, with the text of g_errorText; the run goes on.
 void TellListFault(const char* listPath);

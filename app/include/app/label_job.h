@@ -12,6 +12,7 @@
 // A label the library printed without texts its layout holds is told once per layout and
 // session (the job's notice), and the run goes on.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "machine/globals.h"
@@ -43,16 +44,20 @@ void StartLabelRun();
 // directly driven printer sends the start bytes. Returns true when the print timer must be
 // armed (factor 1): nothing was queued before.
 bool QueuePieceLabel(BarComputation& bc, int pieceIndex);
-// The print step of the print timer: sends the queued label, then the offcut decision.
+// The print step of the print timer: sends the queued labels, then the offcut decision.
 // Returns the factor for arming the print timer again (2 after queueing a scrap label), or 0.
-int RunLabelPrint(BarComputation& bc, LabelRunState& state);
+// Each label sent leaves the labels owed (QueuedLabelNames) at once, and labelSent, when
+// given, is called then, before the next label of the step goes: the caller's record of the
+// owed labels follows label by label.
+int RunLabelPrint(BarComputation& bc, LabelRunState& state, const std::function<void()>& labelSent = {});
 // The offcut label of the current bar with the offcut's length: built when the run prints
 // labels, then g_labelPending = 2. Returns the print timer factor (2), or 0 when labels are off.
 int QueueScrapLabel(BarComputation& bc, int32_t offcutLength);
 
 // Labels waiting to be printed (tests and the monitor's display).
 int QueuedLabelCount();
-// The names of the labels waiting (the piece's, or the bar's), oldest first, joined by ", ".
+// The names of the labels waiting and not yet sent (the piece's, or the bar's), oldest first,
+// joined by ", ".
 std::string QueuedLabelNames();
 
 // The labels owed now: those waiting, then the offcuts cut whose label the print step has not

@@ -31,7 +31,9 @@ BarProgress ReadFittingBarProgress(int32_t barId, const char* listPath, int piec
 // would start again from its first piece; the pieces are held for the session, see
 // UnkeptBarProgress), 2 when even that failed and the stale record stays. A record left stale is no progress for the rest of the session (ReadBarProgress gives 0)
 // until a write replaces it.
-int WriteBarProgress(int32_t barId, const char* listPath, int32_t piecesDone);
+// barName, when given, is kept beside the identifier (NOMEBARRA) so that the record can name
+// the bar to the operator without its list.
+int WriteBarProgress(int32_t barId, const char* listPath, int32_t piecesDone, const char* barName = nullptr);
 
 // Before a bar resumes from the record: a record the program can no longer replace would be
 // resumed from again at every restart, however many pieces were made since. The record is
@@ -64,6 +66,8 @@ void ForgetUnkeptProgress(int32_t barId, const char* listPath);
 // The job's record: the one file at g_barProgressPath that a restart reads to know where the
 // running job stood. Beside the progress keys it holds, in the same file and so in the same
 // replacement:
+//   STATBAR NOMEBARRA    the bar's name, as the operator knows it (the identifier alone does
+//                        not name it once another list is open)
 //   STATBAR RIPETIZIONI  the repetitions the list must hold for the bar once its last finished
 //                        repetition is counted there; present only from the end of that
 //                        repetition until the list's count is written (SettleFinishedRepetition)
@@ -77,6 +81,7 @@ struct JobRecord {
     bool progress = false; // the STATBAR keys are there
     std::string listPath;
     int32_t barId = -1;
+    std::string barName; // empty in a record written without it
     int32_t piecesDone = 0;
     int32_t repetitionsAfter = -1; // -1: no finished repetition waits for the list's count
     std::string owedLabels;
@@ -102,3 +107,9 @@ JobRecord ParseJobRecord(const std::string& text);
 // or nothing to do; 1 when the list or the record could not be written (g_errorText).
 class BarList;
 int SettleFinishedRepetition(BarList& list);
+// Before the record takes another bar while a list other than openListPath is open or none: a
+// finished repetition the record holds for a list other than openListPath is counted in that
+// list first (the list is read, which settles it as above), since the record forgets it once
+// it takes the other bar. 0 done or nothing to do; 1 when that list could not be read or
+// written (g_errorText): the repetition stays uncounted there.
+int SettleRepetitionOfOtherList(const char* openListPath);
