@@ -800,7 +800,9 @@ void CExecDialog::UpdateJobStatus() {
     //    supervisor lines and, at a repetition's end, the offcut label and the repetition
     //    finished with the count the list must hold; 2. that count in the list, synced;
     // 3. the record without the finished repetition. A restart after 1 counts it in the list
-    // (SettleFinishedRepetition); the labels go out later, each leaving the record when sent.
+    // (SettleFinishedRepetition); the labels go out later, each leaving the record when sent
+    // (one record write per label, also within a print step of several). The order is the same
+    // with MEM_PEZZI off, which only keeps the bar's made pieces out of the record.
     m_repetitionsAfterPending = barCut ? left : -1;
     RecordOwedPrints();
     if (barCut) {

@@ -191,7 +191,7 @@ JobRecord ParseJobRecord(const std::string& text) {
             } else if (SameWord(key, "IDBARRA")) {
                 r.barId = NumberOr(Trimmed(raw), -1);
             } else if (SameWord(key, "NOMEBARRA")) {
-                r.barName = UnescapeName(Trimmed(raw));
+                r.barName = UnescapeName(raw);
             } else if (SameWord(key, "PEZZIFATTI")) {
                 r.piecesDone = NumberOr(Trimmed(raw), 0);
             } else if (SameWord(key, "RIPETIZIONI")) {

@@ -663,6 +663,45 @@ TEST_F(LabelJob, PieceNamesPrintAsWrittenOnEveryPrinter) {
     }
 }
 
+// Pieces finishing faster than the print period leave several labels to one print step: each
+// leaves the labels owed as soon as it is sent, and the caller hears of it before the next one
+// goes (its record then names at most the label just sent). A label no printer took stays owed
+// until the step's box names it.
+TEST_F(LabelJob, EachLabelOfAStepLeavesTheOwedLabelsAsItIsSent) {
+    lptest::FakePrinter pty(dir_ + "port", "lp9");
+    OpenPort(pty);
+    auto usb = UsbPrinter();
+    WriteFile(dir_ + "CONF/PIECE.PRN", ReadFile(BRELON_SOURCE_DIR "/demo/CONF/PIECE.PRN"));
+    struct Case {
+        int printer;
+        bool reachable;
+        std::vector<std::string> owedAtEachSend;
+    } cases[] = {
+        {kPrinterDirect, true, {"4712", ""}},
+        {kPrinterLibrary, true, {"4712", ""}},
+        {kPrinterTemplate, true, {"4712", ""}},
+        {kPrinterLibrary, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.printer) + (c.reachable ? "" : " unreachable"));
+        S().CONF_FILE_OTT = c.printer;
+        if (c.printer == kPrinterDirect) DirectLayout({kFieldName, kFieldLength});
+        else SetupLabelLayout(S());
+        if (!c.reachable) tagrix::SetUsbRoots((dir_ + "nowhere/sys").c_str(), (dir_ + "nowhere/dev").c_str());
+        BarComputation& bc = OpenBar();
+        app::StartLabelRun();
+        ASSERT_TRUE(app::QueuePieceLabel(bc, 0));
+        app::QueuePieceLabel(bc, 1);
+        ASSERT_EQ(app::QueuedLabelNames(), "4711, 4712");
+        std::vector<std::string> owed;
+        app::LabelRunState state;
+        app::RunLabelPrint(bc, state, [&owed] { owed.push_back(app::QueuedLabelNames()); });
+        EXPECT_EQ(owed, c.owedAtEachSend);
+        EXPECT_EQ(app::QueuedLabelNames(), "") << "the step ends with nothing queued";
+        ui_.boxes.clear();
+    }
+}
+
 // A bar resumed after pieces made before a stop leaves the offcut of the whole bar: the same
 // length on its label whether it ran at once or resumed after one or two pieces.
 TEST_F(LabelJob, AResumedBarLeavesTheOffcutOfTheWholeBar) {

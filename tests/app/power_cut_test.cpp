@@ -243,10 +243,10 @@ struct MadeAgain {
 };
 
 // The lines of the restart's output that tell the record forgot a bar's pieces: the bar's name
-// and the pieces made, as "<S_PROGRESS_BAR> <bar>, <S_PEZZI_FATTI> <n>".
+// and the pieces made, as "..., <S_PROGRESS_BAR> <bar>, <S_PEZZI_FATTI> <n>".
 std::vector<std::pair<std::string, int>> ForgottenBarsTold(const std::string& output) {
     std::vector<std::pair<std::string, int>> told;
-    const std::string bar = std::string(MsgString("S_PROGRESS_BAR")) + " ";
+    const std::string bar = std::string(", ") + MsgString("S_PROGRESS_BAR") + " ";
     const std::string done = std::string(", ") + MsgString("S_PEZZI_FATTI") + " ";
     for (std::size_t at = output.find("bar progress forgotten: "); at != std::string::npos;
          at = output.find("bar progress forgotten: ", at + 1)) {
@@ -271,12 +271,12 @@ protected:
         return MainFrame != nullptr ? qobject_cast<CExecDialog*>(MainFrame->execDialog.data()) : nullptr;
     }
 
-    // The test list: the run's lists in order, each in the list folder.
-    void PutLists(const std::vector<int>& order) {
+    // The test list: the run's lists in order; with copy, each is put in the list folder.
+    void PutLists(const std::vector<int>& order, bool copy) {
         std::string text;
         for (int i : order) {
             const std::string file = SweepListAt(i).file;
-            if (!fs::exists(lda_ + file))
+            if (copy && !fs::exists(lda_ + file))
                 fs::copy_file(fs::path(BRELON_SOURCE_DIR) / "demo" / "LDA" / file, lda_ + file);
             text += file + "\r\n";
         }
@@ -285,7 +285,7 @@ protected:
 
     void SetUpSweepRun(const SweepRun& run) {
         SetUpOnlineRun(SweepListAt(run.lists[0]).file);
-        PutLists(run.lists);
+        PutLists(run.lists, true);
         WriteConfig("GENERAL", "CHANGE_RIP", "1"); // the list keeps its counts and goes at its end
         plat::WriteProfileString("PARAM", "MEM_PEZZI", run.memPezzi ? "1" : "0", (program_ + "CONF/PARAM.PAR").c_str());
         if (run.composer) {
@@ -395,7 +395,7 @@ protected:
 
         // The restart finds the disk as the cut left it, the controller off and on again.
         disk.Restore();
-        if (!run.restartLists.empty()) PutLists(run.restartLists);
+        if (!run.restartLists.empty()) PutLists(run.restartLists, false);
         ui_->boxes.clear();
         machineOff_ = false;
         ReplacePrinter(run);
@@ -640,6 +640,80 @@ TEST_P(PowerCutRowTest, EachCutLosesNothingAndRepeatsNothing) {
         if (!CutAndRestart(row.run, at, row.counts)) break;
         if (HasFatalFailure()) break;
     }
+}
+
+// The job's record holds pieces made of PORTE's TRAVERSO (one of two) when FINESTRE's first bar
+// is confirmed: starting TELAIO would make the record forget them. The operator is told first,
+// naming the list, the bar and the pieces made: at the confirmation, in a question (OK starts
+// TELAIO, Cancel starts nothing and the record keeps TRAVERSO's pieces), or unattended as a
+// line of the output, and the run goes on.
+struct ForgetRow {
+    const char* name;
+    bool attended;
+    int answer;      // the operator's answer to the question
+    int told;        // questions asked
+    int starts;      // programs started
+    bool recordKept; // the record still holds TRAVERSO's piece
+};
+
+const ForgetRow kForgetRows[] = {
+    {"attendedOk", true, IDOK, 1, 2, false},
+    {"attendedCancel", true, IDCANCEL, 1, 0, true},
+    {"unattended", false, 0, 0, 2, false},
+};
+
+class ForgottenBarTest : public OnlineJobRunTest, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Answers, ForgottenBarTest, ::testing::Range(0, 3),
+                         [](const ::testing::TestParamInfo<int>& i) { return kForgetRows[i.param].name; });
+
+TEST_P(ForgottenBarTest, AnotherBarsPiecesMadeAreToldBeforeTheRecordForgetsThem) {
+    const ForgetRow& row = kForgetRows[GetParam()];
+    SetUpOnlineRun("FINESTRE.lda");
+    UseDirectPrinter();
+    fs::copy_file(fs::path(BRELON_SOURCE_DIR) / "demo" / "LDA" / "PORTE.lda", lda_ + "PORTE.lda");
+    if (row.attended)
+        plat::WriteProfileString("TEST", "FLAG_TEST_HIDE_POPUP", "0", (program_ + "CONF/TEST.PAR").c_str());
+    ui_->responder = [&](const MessageBoxRequest& b) -> int {
+        if (b.text.find(MsgString("M_PROGRESS_FORGOTTEN")) == std::string::npos) return IDOK; // the tool set-up, the end
+        if (row.answer == IDCANCEL) QTimer::singleShot(50, [] { if (MainFrame != nullptr) MainFrame->close(); });
+        return row.answer;
+    };
+    std::string porte;
+    int32_t traverso = -1;
+    testing::internal::CaptureStderr();
+    RunTheList([&] {
+        // The record as the monitor leaves it when TRAVERSO was stopped after its first piece.
+        const std::string config = program_ + "CONF/CONFIG.PAR";
+        porte = plat::ReadProfileString("GENERAL", "DIR_LDA", "", config.c_str()) + "PORTE.lda";
+        BarList bars(plat::NativePath(porte).c_str());
+        for (int i = 0; i < bars.BarCount(); ++i)
+            if (std::string(bars.Bar(i)->name) == "TRAVERSO") traverso = bars.Bar(i)->index;
+        ASSERT_GT(traverso, 0);
+        WriteFile(plat::NativePath(g_barProgressPath), "[STATBAR]\r\nNOMELDA=" + porte + "\r\nIDBARRA=" +
+                                                           std::to_string(traverso) +
+                                                           "\r\nNOMEBARRA=TRAVERSO\r\nPEZZIFATTI=1\r\n");
+    });
+    const std::string output = testing::internal::GetCapturedStderr();
+    const std::string forgotten = MsgString("M_PROGRESS_FORGOTTEN");
+    const std::string named = std::string(MsgString("T_LISTLAV")) + " PORTE, " + MsgString("S_PROGRESS_BAR") +
+                              " TRAVERSO, " + MsgString("S_PEZZI_FATTI") + " 1";
+    int asked = 0;
+    for (const auto& b : ui_->boxes)
+        if (b.text.find(forgotten) != std::string::npos) {
+            ++asked;
+            EXPECT_NE(b.text.find(named), std::string::npos) << b.text;
+            EXPECT_EQ(b.buttons, BoxButtons::OkCancel);
+        }
+    EXPECT_EQ(asked, row.told);
+    EXPECT_EQ(CountOf(output, "bar progress forgotten: "), row.attended ? 0u : 1u) << output;
+    if (!row.attended) {
+        EXPECT_NE(output.find(named), std::string::npos) << output;
+    }
+    EXPECT_EQ(ProgramStarts(), row.starts);
+    const JobRecord record = ReadJobRecord();
+    EXPECT_EQ(record.listPath == porte && record.barId == traverso && record.piecesDone == 1, row.recordKept)
+        << record.listPath << " " << record.barId << " " << record.piecesDone;
 }
 
 } // namespace

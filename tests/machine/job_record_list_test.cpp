@@ -128,13 +128,19 @@ TEST_F(JobRecordListTest, TheRecordKeepsOwedNamesWhole) {
         r.piecesDone = 2;
         r.owedLabels = name;
         r.owedSupervisor = name + "2";
+        r.barName = name + "3";
         ASSERT_EQ(KeepJobRecord(r), 0) << g_errorText;
         EXPECT_EQ(ReadJobRecord(), r);
         // The progress keys stay readable as the progress file.
         EXPECT_EQ(ReadBarProgress(3, "C:\\LDA\\L.lda"), 2);
-        // A progress write keeps the names.
+        // A progress write keeps the names, the bar's own while it is the same bar.
         ASSERT_EQ(WriteBarProgress(3, "C:\\LDA\\L.lda", 0), 0);
         EXPECT_EQ(ReadJobRecord().owedLabels, name);
+        EXPECT_EQ(ReadJobRecord().barName, name + "3");
+        ASSERT_EQ(WriteBarProgress(4, "C:\\LDA\\L.lda", 0), 0);
+        EXPECT_EQ(ReadJobRecord().barName, "") << "another bar, written without its name";
+        ASSERT_EQ(WriteBarProgress(4, "C:\\LDA\\L.lda", 0, name.c_str()), 0);
+        EXPECT_EQ(ReadJobRecord().barName, name);
     }
 }
 
@@ -180,6 +186,53 @@ TEST_F(JobRecordListTest, AFinishedRepetitionTheListDoesNotCountIsCountedAtTheNe
         const ::JobRecord after = ReadJobRecord();
         EXPECT_EQ(after.repetitionsAfter, c.sameList ? -1 : c.after);
         EXPECT_EQ(after.owedLabels, "FRAME") << "the owed names stay until told";
+        std::filesystem::remove(path);
+    }
+}
+
+// A finished repetition the record holds for a list that is not the open one: before the
+// record takes another bar, that list is read, which counts the repetition there, and the
+// record forgets it. Nothing is done for the open list's own (its reading settled it), and a
+// list that cannot be read keeps the repetition in the record, said by the result.
+TEST_F(JobRecordListTest, AnotherListsFinishedRepetitionIsCountedBeforeTheRecordTakesAnotherBar) {
+    struct Case {
+        const char* name;
+        bool open;    // the record names the open list
+        bool present; // the record's list is there
+        int result;
+        int expected; // the count its list's file then holds
+        int after;    // the record's count then
+    };
+    const std::vector<Case> cases = {
+        {"another list", false, true, 0, 2, -1},
+        {"the open list", true, true, 0, 3, 2},
+        {"another list, gone", false, false, 1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListSpec spec = SmallList();
+        spec.state = lda::kStateOpened;
+        spec.bars[0].repetitions = 3;
+        const std::string path = P("A.lda");
+        ldatest::WriteBytes(path, ldatest::BuildLda(spec));
+        int32_t offset = 0;
+        {
+            const BarList read(path.c_str()); // no record yet: the file as written
+            ASSERT_TRUE(read.IsLoaded()) << g_errorText;
+            offset = read.Bar(0)->repetitionsOffset;
+        }
+        if (!c.present) std::filesystem::remove(path);
+        ::JobRecord r;
+        r.progress = true;
+        r.listPath = path;
+        r.barId = 1;
+        r.repetitionsAfter = 2;
+        ASSERT_EQ(KeepJobRecord(r), 0);
+        EXPECT_EQ(SettleRepetitionOfOtherList(c.open ? path.c_str() : P("B.lda").c_str()), c.result);
+        if (c.present) {
+            EXPECT_EQ(lda::GetU16(ldatest::ReadBytes(path).data() + offset), c.expected);
+        }
+        EXPECT_EQ(ReadJobRecord().repetitionsAfter, c.after);
         std::filesystem::remove(path);
     }
 }
