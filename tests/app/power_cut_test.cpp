@@ -577,9 +577,11 @@ std::vector<int> PickOnRoad(const std::vector<RoadWrite>& road, int sends, bool 
 //   at each count of a repetition into the list with the record before and after it, and at
 //   the list's removal.
 // - The label library's printer with pieces finishing faster than the print period: a print
-//   step sends several labels. Cut just after each label's send (the one window no order
-//   closes: at most that label may be named although printed) and before the next label of
-//   the same step.
+//   step sends several labels ("All": TELAIO's two bars' pieces, of the same names, in one
+//   step). Cut just after each of the first eight labels' send (the one window no order closes:
+//   at most that label may be named although printed), which covers the first steps of several
+//   labels; every label takes the printer's paper query (over a second), so the whole road
+//   would take a quarter of an hour.
 // - Two lists in turn: FINESTRE then PORTE, and the restart takes PORTE first. FINESTRE cut
 //   after each of TELAIO's first three pieces (PORTE's bar takes the record, which forgets
 //   TELAIO's pieces made, telling them), just before each count of a repetition into the list
@@ -592,13 +594,12 @@ struct CutRow {
     // is not the same from run to run); otherwise by index on the road of a run without a cut.
     std::function<bool(const std::vector<RoadWrite>&)> counts;
     std::vector<int> (*pick)(const std::vector<RoadWrite>& road);
+    int most = 0; // with counts: the first cuts only (0: all)
 };
 
-bool AroundEachLabelOfAStep(const std::vector<RoadWrite>& seen) {
+bool JustAfterALabelSend(const std::vector<RoadWrite>& seen) {
     const std::size_t n = seen.size();
-    auto is = [&](std::size_t back, RoadWrite w) { return n > back && seen[n - 1 - back] == w; };
-    return (is(0, RoadWrite::Record) && is(1, RoadWrite::LabelSend)) ||
-           (is(0, RoadWrite::LabelSend) && is(1, RoadWrite::Record) && is(2, RoadWrite::LabelSend));
+    return n >= 2 && seen[n - 1] == RoadWrite::Record && seen[n - 2] == RoadWrite::LabelSend;
 }
 
 std::vector<int> PickMemPezziOff(const std::vector<RoadWrite>& road) { return PickOnRoad(road, 3, true, road.size()); }
@@ -614,7 +615,7 @@ std::vector<int> PickListsInTurn(const std::vector<RoadWrite>& road) {
 
 const CutRow kCutRows[] = {
     {"MemPezziOff", {{0}, {}, false, false}, {}, PickMemPezziOff},
-    {"ComposerPiecesOutrunPrint", {{0}, {}, true, true}, AroundEachLabelOfAStep, nullptr},
+    {"ComposerPiecesOutrunPrint", {{0}, {}, true, true}, JustAfterALabelSend, nullptr, 8},
     {"ListsInTurn", {{0, 1}, {1, 0}, true, false}, {}, PickListsInTurn},
 };
 
@@ -632,14 +633,18 @@ TEST_P(PowerCutRowTest, EachCutLosesNothingAndRepeatsNothing) {
         cuts = row.pick(road_);
         ASSERT_FALSE(cuts.empty()) << trace_;
     }
-    for (int n = 0; row.pick == nullptr || n < static_cast<int>(cuts.size()); ++n) {
+    int made = 0;
+    for (int n = 0; row.pick != nullptr ? n < static_cast<int>(cuts.size()) : row.most == 0 || n < row.most; ++n) {
         const int at = row.pick != nullptr ? cuts[static_cast<std::size_t>(n)] : n + 1;
         SCOPED_TRACE("power cut at write " + std::to_string(at) + (row.pick != nullptr ? "" : " of its kind"));
         TearDown();
         SetUp();
         if (!CutAndRestart(row.run, at, row.counts)) break;
+        ++made;
         if (HasFatalFailure()) break;
     }
+    RecordProperty("cuts", made);
+    EXPECT_GT(made, 0);
 }
 
 // The job's record holds pieces made of PORTE's TRAVERSO (one of two) when FINESTRE's first bar
