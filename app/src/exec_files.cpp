@@ -2,7 +2,6 @@
 #include "app/exec_files.h"
 #include "app/unattended.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <set>
 
 #include "machine/bar_progress.h"
+#include "machine/barlist.h"
 #include "machine/error_text.h"
 #include "machine/globals.h"
 #include "machine/settings.h"
@@ -184,10 +184,7 @@ bool TellOwedPrintsAtStart() {
 }
 
 std::string ForgottenProgressText(const JobRecord& r) {
-    // The list as the operator knows it: the file's name without folder and extension.
-    std::string list = r.listPath.substr(r.listPath.find_last_of("\\/") + 1);
-    if (const std::size_t dot = list.find_last_of('.'); dot != std::string::npos && dot > 0) list.resize(dot);
-    for (char& c : list) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string list = ListNameOfPath(r.listPath); // as the operator knows it
     const std::string bar = !r.barName.empty() ? r.barName : "#" + std::to_string(r.barId);
     return std::string(MsgString("M_PROGRESS_FORGOTTEN")) + "\n" +
            plat::StrFormatC("%s %s, %s %s, %s %d", MsgString("T_LISTLAV"), list.c_str(), MsgString("S_PROGRESS_BAR"),
