@@ -6,6 +6,7 @@
 // selection's OK, as the operator who chooses the bars with the mouse gives it.
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -137,6 +138,34 @@ TEST_F(KeyboardAppTest, AfterTheSelectionsOkTheConfirmationTakesReturnAndEscape)
     EXPECT_TRUE(Sel()->isHidden()) << "Return went to " << KeyTargetName();
     ASSERT_NE(Conf(), nullptr);
     EXPECT_TRUE(Conf()->isVisible());
+}
+
+// After a bar ran (started with Return, the set-up change agreed to), the confirmation has the
+// keys again: the next Return presses its OK, with no click or Tab.
+TEST_F(KeyboardAppTest, AfterARunTheConfirmationHasTheKeysAgain) {
+    OpenDemoList();
+    ui_->defaultAnswer = IDOK;
+    QPointer<CConfBarDialog> conf = ClickSelectionOk();
+    ASSERT_FALSE(conf.isNull());
+    const int before = conf->CurrentBar()->repetitionsLeft;
+    ASSERT_TRUE(qt_keys::Press(Qt::Key_Return));
+    QElapsedTimer t;
+    t.start();
+    while (conf && (conf->StartPending() || conf->Running()) && t.elapsed() < 10000) Pump(1);
+    Pump();
+    ASSERT_FALSE(conf.isNull());
+    ASSERT_EQ(conf->CurrentBar()->repetitionsLeft, before - 1) << "the bar ran once";
+    // The confirmation holds the main window's focus again, whenever the window manager hands
+    // the keyboard back to the main window (here at once; offscreen there is none to do it).
+    QWidget* focus = MainFrame->focusWidget();
+    EXPECT_TRUE(focus != nullptr && conf->isAncestorOf(focus))
+        << "the main window's focus: " << (focus != nullptr ? focus->metaObject()->className() : "none");
+    if (qt_keys::KeyboardWindow() == nullptr) MainFrame->activateWindow();
+    ASSERT_TRUE(qt_keys::WaitForKeyboard(MainFrame));
+    const auto okPressed = CountOk(conf);
+    ASSERT_TRUE(qt_keys::Press(Qt::Key_Return));
+    Pump();
+    EXPECT_EQ(okPressed->count(), 1) << "Return went to " << KeyTargetName();
 }
 
 // A step typed into the step box is confirmed with Return: the confirmation's OK, with the

@@ -10,6 +10,7 @@ struct ResetRow {
     const char* what;
     int hidePopups; // 1: nobody at the machine (the unattended run)
 };
+void PrintTo(const ResetRow& row, std::ostream* os) { *os << row.what; }
 const ResetRow kResetRows[] = {{"SomeoneAtTheMachineReadsTheBox", 0}, {"UnattendedRunWritesTheOutputLine", 1}};
 
 class VariantResetTest : public OnlineJobRunTest, public ::testing::WithParamInterface<ResetRow> {};
