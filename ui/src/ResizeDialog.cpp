@@ -223,14 +223,10 @@ bool CResizeDialog::HoldsKeys() const {
 }
 
 void CResizeDialog::TakeKeys() {
-    // The default button takes the focus: Return presses it, Escape reaches the dialog, Tab goes
-    // on from there. A dialog without one gives it to its first control that takes it.
+    // The table's default button takes the focus: Return presses it, Escape reaches the dialog,
+    // Tab goes on from there. A dialog without one gives it to its first control that takes it.
     QWidget* target = nullptr;
-    for (QPushButton* b : findChildren<QPushButton*>())
-        if (b->isDefault() && b->isVisibleTo(this) && b->isEnabled()) {
-            target = b;
-            break;
-        }
+    if (m_defaultButton && m_defaultButton->isVisibleTo(this) && m_defaultButton->isEnabled()) target = m_defaultButton;
     for (QWidget* w = nextInFocusChain(); target == nullptr && w != this; w = w->nextInFocusChain())
         if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) target = w;
     (target != nullptr ? target : this)->setFocus(Qt::OtherFocusReason);
