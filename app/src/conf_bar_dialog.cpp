@@ -152,6 +152,7 @@ CConfBarDialog::CConfBarDialog(QWidget* parent) : ui::CResizeDialog(parent) {
     if (auto* box = qobject_cast<QComboBox*>(Control(kIdStepBox))) {
         box->setEditable(true);
         box->lineEdit()->setMaxLength(48);
+        box->setInsertPolicy(QComboBox::NoInsert); // Return confirms the bar; it adds no step to the list
     }
     // Values sit in sunken frames so empty ones still read as fields.
     for (int id : {kIdBarNumber, kIdMachinings, kIdPieces, kIdRepetitionsLeft, kIdName, kIdSeries, kIdCode, kIdColour,
@@ -702,9 +703,8 @@ void CConfBarDialog::ShowRefusal(const std::string& text) {
 }
 
 bool CConfBarDialog::RefusedOnAnotherMachine() {
-    std::string told;
-    if (ControllerIsSessionMachine(g_pCncState, told)) return false;
-    const std::string text = VariantUnknownText(told);
+    const std::string text = SessionMachineRefusal(g_pCncState);
+    if (text.empty()) return false;
     if (app::UnattendedRun()) ShowRefusal(text);
     else ShowBox("T_ATTENZIONE", text, BoxButtons::Ok, BoxIcon::Warning);
     m_automatic = 0;

@@ -191,8 +191,22 @@ int SessionControllerVariant() { return g_sessionVariant; }
 
 std::string VariantUnknownText(const std::string& told) { return std::string(MsgError("ERR_CNC_VARIANT_UNKNOWN")) + told; }
 
-bool ControllerIsSessionMachine(CStatoCnc* cnc, std::string& told) {
+std::string VariantChangedText(const std::string& told, bool allRead) {
+    // The start-up's text offers Retry and office mode, which a refused bar does not: this one
+    // says the bar was not started and what the operator does about it.
+    return std::string(MsgError(allRead ? "ERR_CNC_VARIANT_CHANGED" : "ERR_CNC_VARIANT_UNREAD")) + told;
+}
+
+std::string SessionMachineRefusal(CStatoCnc* cnc) {
+    std::string told;
+    bool allRead = false;
+    if (ControllerIsSessionMachine(cnc, told, &allRead)) return {};
+    return VariantChangedText(told, allRead);
+}
+
+bool ControllerIsSessionMachine(CStatoCnc* cnc, std::string& told, bool* allReadOut) {
     told.clear();
+    if (allReadOut != nullptr) *allReadOut = false;
     auto* online = dynamic_cast<CStatoCncOn*>(cnc);
     if (online == nullptr) return true;
     if (g_uvenlib.GetDatiCncEx == nullptr) {
@@ -209,6 +223,7 @@ bool ControllerIsSessionMachine(CStatoCnc* cnc, std::string& told) {
         }
     }
     const bool allRead = read[0] && read[1] && read[2];
+    if (allReadOut != nullptr) *allReadOut = allRead;
     const int variant = allRead ? VariantFromController(values[0], values[1], values[2]) : -1;
     if (variant >= 0 && variant == g_sessionVariant) return true;
     told = NameReading(values, read);

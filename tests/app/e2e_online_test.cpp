@@ -789,7 +789,7 @@ TEST_P(OnlineStartRefusedTest, RefusedStartIsToldAndTheRunReachesItsEnd) {
     ASSERT_TRUE(ended_) << "the test run did not end\n" << output;
     EXPECT_EQ(MachineVariant, 1);
     if (row.resetAs >= 0) {
-        const std::string text = VariantUnknownText(" R700=1 R813=0 R814=0");
+        const std::string text = VariantChangedText(" R700=1 R813=0 R814=0", true);
         EXPECT_EQ(CountBoxesContaining(text), 2) << "each bar of the pass refused";
         for (const auto& b : ui_->boxes)
             if (b.text != text) ADD_FAILURE() << "box " << b.title << ": " << b.text;

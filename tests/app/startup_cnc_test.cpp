@@ -140,7 +140,7 @@ TEST_F(StartUpCncTest, TheVariantComesOnlyFromReadingsThatSettled) {
 
 // The controller reset as another machine while the session stays up: before a start the
 // variables are read again and anything but the session's machine, or a read that fails,
-// refuses the start naming what was read.
+// refuses the start with the refusal's own text naming what was read.
 TEST_F(StartUpCncTest, BeforeAStartTheControllerMustStillBeTheSessionsMachine) {
     const struct {
         const char* what;
@@ -163,8 +163,14 @@ TEST_F(StartUpCncTest, BeforeAStartTheControllerMustStillBeTheSessionsMachine) {
         if (c.now >= 0) Sim().SimSetVariantRegs(c.now);
         else Sim().SimSetFailNextRead(UVEN_RW_NOT_READY, 1000);
         std::string told;
-        EXPECT_EQ(ControllerIsSessionMachine(g_pCncState, told), c.same);
+        bool allRead = false;
+        EXPECT_EQ(ControllerIsSessionMachine(g_pCncState, told, &allRead), c.same);
         EXPECT_EQ(told, c.named);
+        EXPECT_EQ(allRead, c.now >= 0);
+        // The refusal's own text: another machine read, or the variables not read.
+        const char* key = c.now >= 0 ? "ERR_CNC_VARIANT_CHANGED" : "ERR_CNC_VARIANT_UNREAD";
+        EXPECT_STRNE(MsgError(key), key);
+        EXPECT_EQ(SessionMachineRefusal(g_pCncState), c.same ? std::string() : std::string(MsgError(key)) + c.named);
         Sim().SimSetFailNextRead(0, 0);
         delete g_pCncState;
         g_pCncState = nullptr;

@@ -24,6 +24,7 @@
 #include "wizard_editor.h"
 #include "wizard_pages.h"
 #include "wizard_test_util.h"
+#include "test_support/qt_keys.h"
 #include "zpl_picture.h"
 
 namespace lw = labelprint::wizard;
@@ -245,6 +246,49 @@ TEST_F(Wizard, ArrowsKeepTheCounterAtOne) {
     EXPECT_EQ(back.wizardCounter, 1);
 }
 
+// By keyboard alone, with no click or Tab: on each page Return is the sheet's default (Next,
+// then Finish on the last page), never a button of the page such as the preview's arrows;
+// Escape cancels and leaves the file as it was.
+TEST_F(Wizard, ReturnIsTheSheetsDefaultOnEveryPage) {
+    const struct {
+        const char* what;
+        std::vector<Qt::Key> keys;
+        labelprint::WizardResult result;
+    } rows[] = {
+        {"Return on each page: Next, Next, Finish", {Qt::Key_Return, Qt::Key_Return, Qt::Key_Return},
+         labelprint::WizardResult::Finished},
+        {"Escape on the last page", {Qt::Key_Return, Qt::Key_Return, Qt::Key_Escape}, labelprint::WizardResult::Cancelled},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        lptest::WriteFile(Ini(), kLayoutFile);
+        MConfigura cfg;
+        Offer(cfg);
+        int arrows = 0;
+        const auto result = Run(cfg, [&](lw::MMainPag& sheet) {
+            ASSERT_TRUE(qt_keys::WaitForKeyboard(&sheet));
+            for (int id : {20033, 20035})
+                QObject::connect(Find<QPushButton>(sheet.InfoPage(), id), &QPushButton::clicked, [&arrows] { ++arrows; });
+            for (std::size_t i = 0; i < row.keys.size() && sheet.isVisible(); ++i) {
+                EXPECT_EQ(sheet.currentId(), static_cast<int>(i));
+                QWidget* target = qt_keys::KeyTarget();
+                const QString to = target != nullptr ? target->objectName() + " " + target->metaObject()->className()
+                                                     : QStringLiteral("nothing");
+                qt_keys::Press(row.keys[i]);
+                if (i + 1 < row.keys.size())
+                    EXPECT_EQ(sheet.currentId(), static_cast<int>(i + 1)) << "Return went to " << to.toStdString();
+                else
+                    EXPECT_FALSE(sheet.isVisible()) << "the last key went to " << to.toStdString();
+            }
+        });
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(arrows, 0) << "Return pressed an arrow of the preview";
+        if (row.result == labelprint::WizardResult::Cancelled) {
+            EXPECT_EQ(lptest::ReadFile(Ini()), kLayoutFile);
+        }
+    }
+}
+
 // The editor over working lists: 18 label lines with ids 0 to 17, 9 header lines.
 struct EditorLists {
     EditorLists() {
@@ -315,6 +359,33 @@ TEST_F(Wizard, EditorButtonsOpenTheirLines) {
                 EXPECT_EQ(l.labels.Line(i)->fieldId, i) << "line " << i << " untouched";
             }
     }
+}
+
+// The label editor and the cell dialog as they open: Return is their OK (the cell dialog's
+// line keeps its field, not deleted by the dialog's other button).
+TEST_F(Wizard, ReturnIsTheOkOfTheEditorAndOfTheCellDialog) {
+    EditorLists l;
+    lw::MDlgEditEti editor({2, 7, false}, l.labels, l.headers, kFields, nullptr);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(qt_keys::WaitForKeyboard(&editor));
+    qt_keys::Press(Qt::Key_Return);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+
+    MRiga line(2, true, "");
+    line.style.text = "Length";
+    line.style.size = 5;
+    lw::MDCfgCell cell(line, kFields, nullptr);
+    cell.show();
+    cell.activateWindow();
+    ASSERT_TRUE(qt_keys::WaitForKeyboard(&cell));
+    QWidget* target = qt_keys::KeyTarget();
+    qt_keys::Press(Qt::Key_Return);
+    EXPECT_FALSE(cell.isVisible()) << "Return went to " << (target ? target->objectName().toStdString() : "nothing");
+    EXPECT_EQ(cell.result(), QDialog::Accepted);
+    EXPECT_EQ(line.fieldId, 2);
+    EXPECT_EQ(line.style.text, "Length");
 }
 
 TEST_F(Wizard, EditorOkTakesTheHeaderTexts) {

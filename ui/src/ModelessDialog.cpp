@@ -82,6 +82,13 @@ int32_t CModelessDialog::RunDialog(QDialog* dialog, int /*templateId*/) {
     // The owner is disabled, not the windows it owns: Qt would disable its child windows too,
     // the hosted dialog among them, so those that were enabled are enabled again.
     QPointer<QWidget> owner = m_owner;
+    // Disabling the owner takes the focus from it: it gets it back when the run ends, as a
+    // window does when the one in front of it goes, so the keys reach it again.
+    QPointer<QWidget> ownerFocus;
+    if (owner) {
+        QWidget* focus = owner->window()->focusWidget();
+        if (focus != nullptr && (focus == owner || owner->isAncestorOf(focus))) ownerFocus = focus;
+    }
     if (owner) {
         std::vector<QPointer<QWidget>> ownedWindows;
         for (QWidget* w : owner->findChildren<QWidget*>())
@@ -117,6 +124,7 @@ int32_t CModelessDialog::RunDialog(QDialog* dialog, int /*templateId*/) {
         disconnect(watched, &QObject::destroyed, this, nullptr);
     }
     if (owner) owner->setEnabled(true);
+    if (ownerFocus && ownerFocus->isVisible() && ownerFocus->isEnabled()) ownerFocus->setFocus(Qt::OtherFocusReason);
     const int32_t result = run->result;
     if (run->hostAlive) m_dialog = nullptr;
     return result;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeyEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <algorithm>
@@ -117,6 +118,7 @@ void CResizeDialog::BuildControls(int clientWidth, int clientHeight, const std::
         case ControlKind::DefPushButton: {
             auto* b = new QPushButton(text, this);
             b->setDefault(true);
+            m_defaultButton = b;
             w = b;
             break;
         }
@@ -191,7 +193,43 @@ void CResizeDialog::setVisible(bool visible) {
         OnInitDialog();
     }
     if (visible && m_gated && !m_showAllowed) return;
+    const bool heldKeys = !visible && HoldsKeys();
     QDialog::setVisible(visible);
+    // A dialog laid inside the main window is no window of its own, so nothing hands it the keys
+    // when it shows, and a dialog hidden with the keys would keep them. It takes them as a window
+    // would, and gives them back to the window it lies in when it hides.
+    if (isWindow()) return;
+    if (visible && isVisible()) TakeKeys();
+    else if (heldKeys && HoldsKeys() && parentWidget() != nullptr) parentWidget()->setFocus(Qt::OtherFocusReason);
+}
+
+void CResizeDialog::keyPressEvent(QKeyEvent* event) {
+    // Return is the default button of the dialog's table. Inside the main window the toolkit
+    // loses that mark (a button that loses the focus gives it up, looking for a dialog window
+    // to hand it back to), so the dialog presses its default button itself. A focused button
+    // other than the default takes Return before it reaches here.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+    if (!isWindow() && enter && m_defaultButton && m_defaultButton->isVisible()) {
+        if (m_defaultButton->isEnabled()) m_defaultButton->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool CResizeDialog::HoldsKeys() const {
+    const QWidget* focus = window()->focusWidget();
+    return focus != nullptr && (focus == this || isAncestorOf(focus));
+}
+
+void CResizeDialog::TakeKeys() {
+    // The table's default button takes the focus: Return presses it, Escape reaches the dialog,
+    // Tab goes on from there. A dialog without one gives it to its first control that takes it.
+    QWidget* target = nullptr;
+    if (m_defaultButton && m_defaultButton->isVisibleTo(this) && m_defaultButton->isEnabled()) target = m_defaultButton;
+    for (QWidget* w = nextInFocusChain(); target == nullptr && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) target = w;
+    (target != nullptr ? target : this)->setFocus(Qt::OtherFocusReason);
 }
 
 void CResizeDialog::ScaleToScreen() {

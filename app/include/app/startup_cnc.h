@@ -42,11 +42,19 @@ OnlineStart CreateOnlineCncState(const StartUpHooks& hooks);
 // The variant R700, R813 and R814 gave at this session's start (-1 off-line).
 int SessionControllerVariant();
 
-// The start refused because the controller no longer describes the session's machine: the
-// variant box's text followed by what was read.
+// The start-up's box when the variant stays unknown (Retry or office mode), followed by told.
 std::string VariantUnknownText(const std::string& told);
 
+// A bar refused because the controller no longer describes the session's machine: its own text
+// (the bar not started, what the operator does next) followed by told, the values read
+// (allRead) or the variables not read.
+std::string VariantChangedText(const std::string& told, bool allRead);
+
 // Before a program start on-line: R700, R813 and R814 read again. true when they give the
-// session's machine; false with told naming the variables not read or the values read. Off-line
-// (no on-line object) always true.
-bool ControllerIsSessionMachine(CStatoCnc* cnc, std::string& told);
+// session's machine; false with told naming the variables not read or the values read, and
+// *allRead (when given) true when the three were read. Off-line (no on-line object) always true.
+bool ControllerIsSessionMachine(CStatoCnc* cnc, std::string& told, bool* allRead = nullptr);
+
+// The same check as the text a refused bar shows: "" when the controller still describes the
+// session's machine (or off-line), else VariantChangedText of what was read.
+std::string SessionMachineRefusal(CStatoCnc* cnc);

@@ -84,6 +84,8 @@ MDCfgCell::MDCfgCell(MRiga& line, const std::vector<std::string>& fieldNames, QW
         line_.style.size = static_cast<float>(value);
         Redraw();
     });
+    // Return is OK: the dialog would otherwise take its first button, the one that deletes.
+    controls_.Get<QPushButton>(1)->setDefault(true);
     for (int id : {6027, 6028}) connect(controls_.Get<QCheckBox>(id), &QCheckBox::toggled, this, [this] { Redraw(); });
     connect(controls_.Get<QPushButton>(3), &QPushButton::clicked, this, [this, list] {
         line_.fieldId = -1;
@@ -162,6 +164,7 @@ MDlgEditEti::MDlgEditEti(const Grid& grid, MListaRighe& labels, MListaRighe& hea
         Fill();
         UpdateVisibility();
     });
+    controls_.Get<QPushButton>(20031)->setDefault(true); // Return is OK, wherever the focus starts
     connect(controls_.Get<QPushButton>(20031), &QPushButton::clicked, this, [this] { OnOk(); });
 }
 

@@ -231,6 +231,9 @@ MCfgTempInfoWiz::MCfgTempInfoWiz(MConfigura& cfg, const SampleLabel& samples) : 
     pictures->addButton(Radio(controls_, 1009), 1);
 
     connect(controls_.Get<QCheckBox>(6011), &QCheckBox::toggled, this, [this] { FollowBarcode(); });
+    // Return on a page is the sheet's Next or Finish: the page's own buttons take only a click
+    // or Space, even when they have the focus (the first arrow has it as the page opens).
+    for (int id : {20033, 20035, 20034}) controls_.Get<QPushButton>(id)->setAutoDefault(false);
     for (int id : {20033, 20035}) {
         connect(controls_.Get<QPushButton>(id), &QPushButton::clicked, this, [this] {
             cfg_.wizardCounter = 1; // the arrows redraw the preview; the counter stays 1

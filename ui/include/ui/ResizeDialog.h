@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QMargins>
 #include <QPointer>
+#include <QPushButton>
 #include <map>
 #include <memory>
 #include <vector>
@@ -114,15 +115,22 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void TakeReferenceSize();
     // The window manager's frame around the dialog (title bar and borders).
     QMargins FrameMargins() const;
+    // A dialog inside the main window: the focus is on it or one of its controls.
+    bool HoldsKeys() const;
+    // A dialog inside the main window that shows takes the keys: its default button has the
+    // focus (else its first control that takes it).
+    void TakeKeys();
 
 private:
     std::unique_ptr<ResizeLayout> m_layout;
     std::map<int, QWidget*> m_controls;
+    QPointer<QPushButton> m_defaultButton; // the table's default button, if any
     bool m_initDone = false;
     bool m_gated = false;
     bool m_showAllowed = false;
