@@ -32,6 +32,9 @@
 #   run (checked on the recorded files; the scratch paths are replaced all the same, below);
 # - how many paper queries the label library makes depends on the timer ticks: the fake
 #   printer leaves the queries out of labels.zpl;
+# - the order in which labels reach the printer follows the timer ticks too (an offcut's label
+#   may go before or after the last piece's): labels.zpl holds each label ("^XA".."^XZ") once per
+#   copy, sorted, so it records what was composed, not the tick it went out on;
 # - a part program identical to the one before it (a repeated bar) is one capture: captures go
 #   by content, so the count is the same on every run;
 # - other programs on the machine: the run's single-instance lock and temporary files go to the
@@ -153,6 +156,16 @@ run_one() {
     for f in OUTPUT.ISO OUTPUT.LAV OUTPUT.DEB OUTPUT.BAR; do
         [ -f "$prog/$f" ] && cp -f "$prog/$f" "$dest/final/"
     done
+    # Each label on its own, sorted (see above); a label ends at its "^XZ".
+    python3 -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+labels = [p + b"^XZ" for p in data.split(b"^XZ")[:-1]]
+rest = data.split(b"^XZ")[-1]
+with open(sys.argv[1], "wb") as f:
+    for l in sorted(x.strip(b"\r\n") for x in labels): f.write(l + b"\n")
+    if rest.strip(): f.write(b"unterminated: " + rest)
+' "$dest/labels.zpl"
     cp -f "$lda"/*.lda "$dest/lists/" 2>/dev/null || true
     local dxf_arg=()
     [ "$drawings" = 1 ] && dxf_arg=("$dxf")
