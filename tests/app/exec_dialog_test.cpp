@@ -238,7 +238,8 @@ TEST_F(ExecDialogTest, StopFromTheController) {
     LoadList({1000, 1000}, 1);
     CExecDialog& d = Open(1);
     ToPhase2();
-    Sim().SimSetR(455, 1);
+    Sim().SimSetR(455, 1); // the controller's stop: the program stands
+    Sim().SimSetR(452, 0);
     Tick();
     EXPECT_EQ(d.EndResult(), 2);
     EXPECT_EQ(HostResult(), 2);
@@ -305,6 +306,7 @@ TEST_F(ExecDialogTest, LabelQueuedAtAnAbruptEndIsSentNotDropped) {
     ToPhase2();
     app::g_labelPending = 1;
     Sim().SimSetR(455, 1);
+    Sim().SimSetR(452, 0);
     Tick();
     EXPECT_EQ(d.EndResult(), 2);
     EXPECT_EQ(app::g_labelPending, 0);
