@@ -57,8 +57,9 @@ const std::vector<ControllerRow>& Rows() {
     static const std::vector<ControllerRow> rows = {
         {"StartHeldRuns", Behaviour::StartHeldRuns, 2, 11, 11, 11, {}, {}, false},
         {"StartHeldRunsLater", Behaviour::StartHeldRunsLater, 2, 11, 11, 11, {}, {"M_START_LATE_UNKNOWN"}, false},
-        // TELAIO never ran: it is refused once known, and stays in the list; ANTA runs.
-        {"StartHeldNeverRuns", Behaviour::StartHeldNeverRuns, 2, 3, 3, 3, {},
+        // TELAIO never ran: it is refused once that is known, and kept in the list; ANTA runs, then
+        // the run's next pass over the list runs TELAIO.
+        {"StartHeldNeverRuns", Behaviour::StartHeldNeverRuns, 3, 11, 11, 11, {},
          {"M_START_LATE_UNKNOWN", "M_START_NOT_TAKEN"}, false},
         {"StopThenStartInBox", Behaviour::StopThenStartInBox, 2, 11, 11, 11, {"M_STOP_FROM_NC"}, {}, false},
         // Run again from its first block the program clears its counter: the watch stops it; TELAIO
@@ -204,7 +205,9 @@ TEST_P(ControllerRunsStartTest, WhatTheControllerCutIsCountedOrToldAndNothingIsW
     for (std::size_t i = 0; i < shown.size(); ++i)
         EXPECT_EQ(shown[i].rfind(Looked(Row().boxes[i]), 0), 0u) << shown[i];
     for (const std::string& key : Row().told) EXPECT_NE(err.find(Looked(key)), std::string::npos) << key << "\n" << err;
-    if (Row().told.empty()) EXPECT_EQ(err.find(Looked("ERR_TIMEOUT_CMD")), std::string::npos) << err;
+    if (Row().told.empty()) {
+        EXPECT_EQ(err.find(Looked("ERR_TIMEOUT_CMD")), std::string::npos) << err;
+    }
 
     EXPECT_EQ(ProgramStarts(), Row().starts) << "no bar started again while it ran\n" << ControllerTrace();
     EXPECT_GE(cut_, Row().cutMin) << "pieces the controller cut";

@@ -308,7 +308,9 @@ TEST_F(ProgramRun, HeldProgramStartRunsItsProgramAsTheModeSays) {
         }
         sim.SimSetCommandResponse(SIM_CMD_NORMAL, 0);
         EXPECT_EQ(api.TstCmdCnc(), UVEN_TST_IDLE);
-        if (!row.runsWhileHeld) EXPECT_EQ(Read(452), row.runsAfterRelease ? 1.0f : 0.0f);
+        if (!row.runsWhileHeld) {
+            EXPECT_EQ(Read(452), row.runsAfterRelease ? 1.0f : 0.0f);
+        }
         EXPECT_EQ(sim.SimStepProgram(-1), 0);
         EXPECT_EQ(Read(599), row.runsAfterRelease ? 4321.0f : 0.0f);
         // Only the next start is held.
