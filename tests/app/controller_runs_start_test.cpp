@@ -40,6 +40,8 @@ enum class Behaviour {
     StopThenStartInBox,     // a stop from the NC after two pieces; START at the controller with the stop box open
     StopThenRestartInBox,   // the same, START running the program again from its first block
     StopThenStartAfterBox,  // the same, START pressed once the stop box was closed and the run ended
+    EmergencyThenStart,     // an emergency after two pieces, released, then START at the controller
+    EmergencyThenRestart,   // the same, START running the program from its first block (as after a reset)
 };
 
 struct ControllerRow {
@@ -58,8 +60,8 @@ const std::vector<ControllerRow>& Rows() {
         {"StartHeldRuns", Behaviour::StartHeldRuns, 2, 11, 11, 11, {}, {}, false},
         {"StartHeldRunsLater", Behaviour::StartHeldRunsLater, 2, 11, 11, 11, {}, {"M_START_LATE_UNKNOWN"}, false},
         // TELAIO never ran: it is refused once that is known, and kept in the list; ANTA runs, then
-        // the run's next pass over the list runs TELAIO.
-        {"StartHeldNeverRuns", Behaviour::StartHeldNeverRuns, 3, 11, 11, 11, {},
+        // the run's next passes over the list run TELAIO.
+        {"StartHeldNeverRuns", Behaviour::StartHeldNeverRuns, 4, 11, 11, 11, {},
          {"M_START_LATE_UNKNOWN", "M_START_NOT_TAKEN"}, false},
         {"StopThenStartInBox", Behaviour::StopThenStartInBox, 2, 11, 11, 11, {"M_STOP_FROM_NC"}, {}, false},
         // Run again from its first block the program clears its counter: the watch stops it; TELAIO
@@ -69,6 +71,10 @@ const std::vector<ControllerRow>& Rows() {
         // Nobody watches it: the next confirmations refuse, naming it, and write nothing under it.
         {"StopThenStartAfterBox", Behaviour::StopThenStartAfterBox, 1, 2, 2, 2, {"M_STOP_FROM_NC"},
          {"ERR_CNC_RUNS_PROGRAM", "M_RESTART_NOT_WATCHED"}, true},
+        // The monitor stays open through an emergency (its status asks for START) and counts on.
+        {"EmergencyThenStart", Behaviour::EmergencyThenStart, 2, 11, 11, 11, {}, {}, false},
+        {"EmergencyThenRestart", Behaviour::EmergencyThenRestart, 4, 11, 11, 12, {"ERR_PIECE_COUNTER_BACK"}, {},
+         false},
     };
     return rows;
 }
@@ -124,8 +130,19 @@ protected:
         if (Is() == Behaviour::StopThenStartAfterBox && restarted_ &&
             (Monitor() == nullptr || Monitor()->EndResult() != 0))
             return;
+        const bool emergency = Is() == Behaviour::EmergencyThenStart || Is() == Behaviour::EmergencyThenRestart;
+        if (emergency && stopped_ && !restarted_ && stopClock_.elapsed() > kHeldMs) {
+            Sim().SimEmergency(0);
+            restarted_ = Sim().SimStartAtController(Is() == Behaviour::EmergencyThenRestart ? 1 : 0) == 0;
+        }
         for (int i = 0; i < 4 && Running(); ++i) {
             StepBlock();
+            if (!stopped_ && emergency && Sim().SimGetR(590) == 2.0) {
+                stopped_ = true;
+                stopClock_.start();
+                Sim().SimEmergency(1);
+                return;
+            }
             if (!stopped_ && (Is() == Behaviour::StopThenStartInBox || Is() == Behaviour::StopThenRestartInBox ||
                               Is() == Behaviour::StopThenStartAfterBox) &&
                 Sim().SimGetR(590) == 2.0) {
@@ -178,7 +195,7 @@ protected:
 
     int cut_ = 0;
     bool released_ = false, stopped_ = false, restarted_ = false;
-    QElapsedTimer heldClock_;
+    QElapsedTimer heldClock_, stopClock_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ControllerRunsStartTest, ::testing::Range(0, static_cast<int>(Rows().size())),
