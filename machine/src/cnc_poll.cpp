@@ -129,6 +129,15 @@ void CStatoCncOn::StartProgram(IWindow* window, const char* programPath, const c
     } else if (m_queue.Count() + needed > CncCommandQueue::kCapacity) {
         failure = kStartErrQueueFull;
         reason = MsgError("ERR_CMD_QUEUE_FULL");
+    } else if (int cycle = 0; !ReadRInt(452, cycle) || cycle != 0) {
+        // "FILLAV.TAB" is never written under a running program (nor when the controller did
+        // not say whether one runs).
+        failure = kStartErrCncRunning;
+        if (cycle == 0) reason = std::string(MsgError("ERR_CNC_RUN_UNKNOWN")) + " R452";
+        else {
+            const std::string name = RunningProgramName();
+            reason = std::string(MsgError("ERR_CNC_RUNS_PROGRAM")) + " " + (name.empty() ? "?" : name);
+        }
     } else {
         // First line: the part program (by default the one the generator writes in the
         // controller work directory), then one line per special sub-program.
