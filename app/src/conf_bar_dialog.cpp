@@ -585,7 +585,8 @@ bool CConfBarDialog::ControllerRunsNothing() {
         const bool codeRead = cnc->ReadRVarChecked(599, code);
         const std::string name = cnc->RunningProgramName();
         text = std::string(MsgError("ERR_CNC_RUNS_PROGRAM")) + " " + (name.empty() ? "?" : name) +
-               (codeRead ? plat::StrFormatC(" (R599 = %d)", plat::TruncToInt32(code)) : std::string(" (R599 ?)"));
+               (codeRead ? plat::StrFormatC(" (R599 = %d)", plat::TruncToInt32(code))
+                         : std::string(" (R599 ?)"));
         // The program this dialog started last, run again at the controller after it stopped.
         if (codeRead && m_startedCode != 0 && plat::TruncToInt32(code) == m_startedCode)
             text += std::string("\n") + MsgString("M_RESTART_NOT_WATCHED");
@@ -607,25 +608,29 @@ bool CConfBarDialog::SettleLateStart(int& code) {
     float cycle = 0.0f, value = 0.0f;
     const bool cycleRead = cnc->ReadRVarChecked(452, cycle);
     const bool codeRead = cnc->ReadRVarChecked(599, value);
-    const std::string read = std::string(cycleRead ? plat::StrFormatC(" R452 = %d,", plat::TruncToInt32(cycle)) : " R452 ?,") +
-                             (codeRead ? plat::StrFormatC(" R599 = %d", plat::TruncToInt32(value)) : " R599 ?");
+    const std::string read =
+        (cycleRead ? plat::StrFormatC(" R452 = %d,", plat::TruncToInt32(cycle)) : std::string(" R452 ?,")) +
+        (codeRead ? plat::StrFormatC(" R599 = %d", plat::TruncToInt32(value)) : std::string(" R599 ?"));
     if (codeRead && gen != nullptr && plat::TruncToInt32(value) == gen->IsoCode) {
         code = 0;
     } else if (commandRunning == 0 && cycleRead && plat::TruncToInt32(cycle) == 0 && codeRead) {
-        m_notTakenText = std::string(MsgError("ERR_TIMEOUT_CMD")) + " " + MsgString("M_START_NOT_TAKEN") + read;
+        m_notTakenText =
+            std::string(MsgError("ERR_TIMEOUT_CMD")) + " " + MsgString("M_START_NOT_TAKEN") + read;
     } else {
         if (m_settleTimer == nullptr) {
             m_settleTimer = new QTimer(this);
             connect(m_settleTimer, &QTimer::timeout, this, &CConfBarDialog::OnSettleTick);
         }
-        if (!m_settleTimer->isActive())
-            m_settleTimer->start(g_pSettings != nullptr && g_pSettings->STATUS_TIMER > 0 ? g_pSettings->STATUS_TIMER : 250);
+        const int period =
+            g_pSettings != nullptr && g_pSettings->STATUS_TIMER > 0 ? g_pSettings->STATUS_TIMER : 250;
+        if (!m_settleTimer->isActive()) m_settleTimer->start(period);
         if (!m_settleTold) {
             // Told once; the box (out of this call) never holds the settling up.
             m_settleTold = true;
             const std::string text = std::string(MsgString("M_START_LATE_UNKNOWN")) + read;
             if (!app::TellUnattended("start not settled", text))
-                QTimer::singleShot(0, this, [text] { ShowBox("T_ATTENZIONE", text, BoxButtons::Ok, BoxIcon::Warning); });
+                QTimer::singleShot(
+                    0, this, [text] { ShowBox("T_ATTENZIONE", text, BoxButtons::Ok, BoxIcon::Warning); });
         }
         return false;
     }

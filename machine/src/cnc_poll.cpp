@@ -133,8 +133,9 @@ void CStatoCncOn::StartProgram(IWindow* window, const char* programPath, const c
         // "FILLAV.TAB" is never written under a running program (nor when the controller did
         // not say whether one runs).
         failure = kStartErrCncRunning;
-        if (cycle == 0) reason = std::string(MsgError("ERR_CNC_RUN_UNKNOWN")) + " R452";
-        else {
+        if (cycle == 0) {
+            reason = std::string(MsgError("ERR_CNC_RUN_UNKNOWN")) + " R452";
+        } else {
             const std::string name = RunningProgramName();
             reason = std::string(MsgError("ERR_CNC_RUNS_PROGRAM")) + " " + (name.empty() ? "?" : name);
         }
@@ -192,7 +193,9 @@ bool CStatoCncOn::CancelStart(IWindow* window) {
 
 bool CStatoCncOn::StartTakenLate() { return m_startTakenLate; }
 
-int CStatoCncOn::CommandRunning() { return g_uvenlib.TstCmdCnc != nullptr ? (g_uvenlib.TstCmdCnc() != 0 ? 1 : 0) : 0; }
+int CStatoCncOn::CommandRunning() {
+    return g_uvenlib.TstCmdCnc != nullptr && g_uvenlib.TstCmdCnc() != 0 ? 1 : 0;
+}
 
 std::string CStatoCncOn::RunningProgramName() {
     char record[UVEN_STAPRO_SIZE + 1] = {};

@@ -238,7 +238,8 @@ void SimSetCommandResponse(int mode, int value) {
     case SIM_CMD_RUN_CALLS: s.commandRunCalls = std::max(value, 0); break;
     case SIM_CMD_HOLD_START:
         s.holdStartArmed = true;
-        s.holdStartWhen = (value == SIM_HOLD_RUN_AT_RELEASE || value == SIM_HOLD_NEVER_RUN) ? value : SIM_HOLD_RUN_AT_ONCE;
+        s.holdStartWhen =
+            (value == SIM_HOLD_RUN_AT_RELEASE || value == SIM_HOLD_NEVER_RUN) ? value : SIM_HOLD_RUN_AT_ONCE;
         break;
     default: break;
     }

@@ -34,14 +34,14 @@ const auto Count = CountOf;
 
 // What the controller does around a start.
 enum class Behaviour {
-    StartHeldRuns,          // takes the start, runs the program at once, reports the command running past CMD_TIMER
-    StartHeldRunsLater,     // takes the start, reports it running past CMD_TIMER, runs the program only then
-    StartHeldNeverRuns,     // takes the start, reports it running past CMD_TIMER, never runs the program
-    StopThenStartInBox,     // a stop from the NC after two pieces; START at the controller with the stop box open
-    StopThenRestartInBox,   // the same, START running the program again from its first block
-    StopThenStartAfterBox,  // the same, START pressed once the stop box was closed and the run ended
-    EmergencyThenStart,     // an emergency after two pieces, released, then START at the controller
-    EmergencyThenRestart,   // the same, START running the program from its first block (as after a reset)
+    StartHeldRuns,        // takes the start, runs its program at once, the command "running" past CMD_TIMER
+    StartHeldRunsLater,   // takes the start, "running" past CMD_TIMER, runs the program only then
+    StartHeldNeverRuns,   // takes the start, "running" past CMD_TIMER, never runs the program
+    StopThenStartInBox,   // a stop from the NC after two pieces, START at the controller, the stop box open
+    StopThenRestartInBox, // the same, START running the program again from its first block
+    StopThenStartAfterBox, // the same, START pressed once the stop box was closed and the run ended
+    EmergencyThenStart,    // an emergency after two pieces, released, then START at the controller
+    EmergencyThenRestart,  // the same, START running the program from its first block (as after a reset)
 };
 
 struct ControllerRow {
@@ -58,7 +58,8 @@ struct ControllerRow {
 const std::vector<ControllerRow>& Rows() {
     static const std::vector<ControllerRow> rows = {
         {"StartHeldRuns", Behaviour::StartHeldRuns, 2, 11, 11, 11, {}, {}, false},
-        {"StartHeldRunsLater", Behaviour::StartHeldRunsLater, 2, 11, 11, 11, {}, {"M_START_LATE_UNKNOWN"}, false},
+        {"StartHeldRunsLater", Behaviour::StartHeldRunsLater, 2, 11, 11, 11, {}, {"M_START_LATE_UNKNOWN"},
+         false},
         // TELAIO never ran: it is refused once that is known, and kept in the list; ANTA runs, then
         // the run's next passes over the list run TELAIO.
         {"StartHeldNeverRuns", Behaviour::StartHeldNeverRuns, 4, 11, 11, 11, {},
@@ -130,7 +131,8 @@ protected:
         if (Is() == Behaviour::StopThenStartAfterBox && restarted_ &&
             (Monitor() == nullptr || Monitor()->EndResult() != 0))
             return;
-        const bool emergency = Is() == Behaviour::EmergencyThenStart || Is() == Behaviour::EmergencyThenRestart;
+        const bool emergency =
+            Is() == Behaviour::EmergencyThenStart || Is() == Behaviour::EmergencyThenRestart;
         if (emergency && stopped_ && !restarted_ && stopClock_.elapsed() > kHeldMs) {
             Sim().SimEmergency(0);
             restarted_ = Sim().SimStartAtController(Is() == Behaviour::EmergencyThenRestart ? 1 : 0) == 0;
@@ -182,10 +184,10 @@ protected:
         Sim().SimSetAutoAdvance(0);
         Sim().SimSetDrivesRoot(drives_.c_str());
         Sim().SimClearLogs();
-        if (Is() == Behaviour::StartHeldRuns) Sim().SimSetCommandResponse(SIM_CMD_HOLD_START, SIM_HOLD_RUN_AT_ONCE);
-        if (Is() == Behaviour::StartHeldRunsLater)
-            Sim().SimSetCommandResponse(SIM_CMD_HOLD_START, SIM_HOLD_RUN_AT_RELEASE);
-        if (Is() == Behaviour::StartHeldNeverRuns) Sim().SimSetCommandResponse(SIM_CMD_HOLD_START, SIM_HOLD_NEVER_RUN);
+        const std::map<Behaviour, int> held = {{Behaviour::StartHeldRuns, SIM_HOLD_RUN_AT_ONCE},
+                                               {Behaviour::StartHeldRunsLater, SIM_HOLD_RUN_AT_RELEASE},
+                                               {Behaviour::StartHeldNeverRuns, SIM_HOLD_NEVER_RUN}};
+        if (held.count(Is()) != 0) Sim().SimSetCommandResponse(SIM_CMD_HOLD_START, held.at(Is()));
         QTimer machine;
         QObject::connect(&machine, &QTimer::timeout, [this] { MachineStep(); });
         machine.start(5);
@@ -221,7 +223,8 @@ TEST_P(ControllerRunsStartTest, WhatTheControllerCutIsCountedOrToldAndNothingIsW
     ASSERT_EQ(shown.size(), Row().boxes.size()) << ::testing::PrintToString(shown) << "\n" << err;
     for (std::size_t i = 0; i < shown.size(); ++i)
         EXPECT_EQ(shown[i].rfind(Looked(Row().boxes[i]), 0), 0u) << shown[i];
-    for (const std::string& key : Row().told) EXPECT_NE(err.find(Looked(key)), std::string::npos) << key << "\n" << err;
+    for (const std::string& key : Row().told)
+        EXPECT_NE(err.find(Looked(key)), std::string::npos) << key << "\n" << err;
     if (Row().told.empty()) {
         EXPECT_EQ(err.find(Looked("ERR_TIMEOUT_CMD")), std::string::npos) << err;
     }
@@ -230,7 +233,8 @@ TEST_P(ControllerRunsStartTest, WhatTheControllerCutIsCountedOrToldAndNothingIsW
     EXPECT_GE(cut_, Row().cutMin) << "pieces the controller cut";
     EXPECT_LE(cut_, Row().cutMax) << "no bar cut more often than ordered, besides the piece in flight";
     EXPECT_EQ(Running(), Row().leftRunning);
-    EXPECT_EQ(Count(printer_->Received(), "^BC"), static_cast<std::size_t>(Row().counted)) << "a label per piece";
+    EXPECT_EQ(Count(printer_->Received(), "^BC"), static_cast<std::size_t>(Row().counted))
+        << "a label per piece";
 
     app_->ExitInstance();
     const std::string events = EventLog();
@@ -240,7 +244,8 @@ TEST_P(ControllerRunsStartTest, WhatTheControllerCutIsCountedOrToldAndNothingIsW
         const std::map<std::string, std::size_t> names = {{"TRAV SUP", 2}, {"TRAV INF", 2}, {"MONT SX", 2},
                                                           {"MONT DX", 2},  {"ANTA SUP", 1}, {"ANTA LAT", 1},
                                                           {"ANTA INF", 1}};
-        for (const auto& [name, n] : names) EXPECT_EQ(Count(events, ";END-PIECE;FINESTRE;" + name + ";"), n) << name;
+        for (const auto& [name, n] : names)
+            EXPECT_EQ(Count(events, ";END-PIECE;FINESTRE;" + name + ";"), n) << name;
     }
 }
 

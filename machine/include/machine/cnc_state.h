@@ -23,7 +23,8 @@ class CncBarListEvents;
 inline constexpr int kStartErrFillavTab = 9001;   // "FILLAV.TAB" could not be written
 inline constexpr int kStartErrNameTooLong = 9002; // program name longer than a queue entry holds
 inline constexpr int kStartErrQueueFull = 9003;   // no room in the queue for the start commands
-inline constexpr int kStartErrCncRunning = 9004;  // the controller runs a program (or did not say): nothing is written
+// The controller runs a program, or did not say whether it does: nothing is written or queued.
+inline constexpr int kStartErrCncRunning = 9004;
 
 // Command code of the program start that StartProgram queues last (sub-code 0, the name).
 inline constexpr uint16_t kStartCommandCode = 4;

@@ -65,8 +65,9 @@ extern "C" {
 #define SIM_CMD_BUSY_NEXT 2    /* the next value SendCnc calls answer 33 */
 #define SIM_CMD_NEVER_FINISH 3 /* the next accepted command reports running until NORMAL/reset */
 #define SIM_CMD_RUN_CALLS 4    /* accepted commands report running to the next value TstCmdCnc calls (default 1) */
-#define SIM_CMD_HOLD_START 5   /* the next accepted program start (4,0) reports running until NORMAL/reset;
-                                  value (SIM_HOLD_*) says when its program runs */
+/* SIM_CMD_HOLD_START: the next accepted program start (4,0) reports running until NORMAL or reset;
+ * value (SIM_HOLD_*) says when its program runs. */
+#define SIM_CMD_HOLD_START 5
 
 /* When the program of a held start runs (SIM_CMD_HOLD_START). */
 #define SIM_HOLD_RUN_AT_ONCE 0    /* at once, as the start is accepted (a busy controller answering late) */
