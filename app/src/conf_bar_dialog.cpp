@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <ctime>
@@ -405,6 +406,8 @@ int CConfBarDialog::PrepareBarProgram(int forMachine, int* repetitions) {
             return 1;
         }
     }
+    // The program is written into the controller's work folder: never under a running program.
+    if (forMachine != 0 && !ControllerRunsNothing()) return 1;
     static std::mt19937 generator(static_cast<unsigned>(std::time(nullptr)));
     list->IsoCode = app::DrawIsoCode(g_machineConnected, list->IsoCode, [] { return static_cast<int>(generator()); });
 
@@ -512,8 +515,15 @@ void CConfBarDialog::OnOK() {
     // What a run cut short left owed is told now, before the controller takes the start (the
     // watch never waits on this box).
     app::TellOwedPrintsAtStart();
+    if (!ControllerRunsNothing()) {
+        m_automatic = 0;
+        PassOverRefusedBar();
+        return;
+    }
     if (!ClearWatchVariables()) return;
     m_startPending = true;
+    m_notTakenText.clear();
+    if (auto* gen = dynamic_cast<IsoProgramGenerator*>(g_pBarList)) m_startedCode = gen->IsoCode;
     ListenForEscape(true);
     g_pCncState->StartProgram(this, nullptr, nullptr);
 }
@@ -569,14 +579,91 @@ bool CConfBarDialog::eventFilter(QObject* watched, QEvent* e) {
     return ui::CResizeDialog::eventFilter(watched, e);
 }
 
+bool CConfBarDialog::ControllerRunsNothing() {
+    CStatoCnc* cnc = g_pCncState;
+    if (cnc == nullptr || g_machineConnected == 0) return true;
+    float cycle = 0.0f;
+    std::string text;
+    if (!cnc->ReadRVarChecked(452, cycle)) {
+        text = std::string(MsgError("ERR_CNC_RUN_UNKNOWN")) + " R452";
+    } else if (plat::TruncToInt32(cycle) != 0) {
+        float code = 0.0f;
+        const bool codeRead = cnc->ReadRVarChecked(599, code);
+        const std::string name = cnc->RunningProgramName();
+        text = std::string(MsgError("ERR_CNC_RUNS_PROGRAM")) + " " + (name.empty() ? "?" : name) +
+               (codeRead ? plat::StrFormatC(" (R599 = %d)", plat::TruncToInt32(code))
+                         : std::string(" (R599 ?)"));
+        // The program this dialog started last, run again at the controller after it stopped.
+        if (codeRead && m_startedCode != 0 && plat::TruncToInt32(code) == m_startedCode)
+            text += std::string("\n") + MsgString("M_RESTART_NOT_WATCHED");
+    } else {
+        return true;
+    }
+    ShowRefusal(text);
+    return false;
+}
+
+bool CConfBarDialog::SettleLateStart(int& code) {
+    // The rule: the program sets its code in R599 first, and the confirmation cleared R599
+    // before the start. This code there: the controller runs (or ran) this program. The
+    // command ended, no program running and another value (or none) there: nothing of it ran.
+    // Anything else, or a value that could not be read: not known yet.
+    CStatoCnc* cnc = g_pCncState;
+    auto* gen = dynamic_cast<IsoProgramGenerator*>(g_pBarList);
+    const int commandRunning = cnc->CommandRunning();
+    float cycle = 0.0f, value = 0.0f;
+    const bool cycleRead = cnc->ReadRVarChecked(452, cycle);
+    const bool codeRead = cnc->ReadRVarChecked(599, value);
+    const std::string read =
+        (cycleRead ? plat::StrFormatC(" R452 = %d,", plat::TruncToInt32(cycle)) : std::string(" R452 ?,")) +
+        (codeRead ? plat::StrFormatC(" R599 = %d", plat::TruncToInt32(value)) : std::string(" R599 ?"));
+    if (codeRead && gen != nullptr && plat::TruncToInt32(value) == gen->IsoCode) {
+        code = 0;
+    } else if (commandRunning == 0 && cycleRead && plat::TruncToInt32(cycle) == 0 && codeRead) {
+        m_notTakenText =
+            std::string(MsgError("ERR_TIMEOUT_CMD")) + " " + MsgString("M_START_NOT_TAKEN") + read;
+    } else {
+        if (m_settleTimer == nullptr) {
+            m_settleTimer = new QTimer(this);
+            connect(m_settleTimer, &QTimer::timeout, this, &CConfBarDialog::OnSettleTick);
+        }
+        const int period =
+            g_pSettings != nullptr && g_pSettings->STATUS_TIMER > 0 ? g_pSettings->STATUS_TIMER : 250;
+        if (!m_settleTimer->isActive()) m_settleTimer->start(period);
+        if (!m_settleTold) {
+            // Told once; the box (out of this call) never holds the settling up.
+            m_settleTold = true;
+            const std::string text = std::string(MsgString("M_START_LATE_UNKNOWN")) + read;
+            if (!app::TellUnattended("start not settled", text))
+                QTimer::singleShot(
+                    0, this, [text] { ShowBox("T_ATTENZIONE", text, BoxButtons::Ok, BoxIcon::Warning); });
+        }
+        return false;
+    }
+    if (m_settleTimer != nullptr) m_settleTimer->stop();
+    m_settleTold = false;
+    return true;
+}
+
+void CConfBarDialog::OnSettleTick() {
+    if (!m_startPending || m_closed) {
+        m_settleTimer->stop();
+        return;
+    }
+    OnCncCmdResult(-1);
+}
+
 void CConfBarDialog::OnCncCmdResult(int code) {
     // Only the answer to this dialog's own start request counts.
     if (!m_startPending || m_closed) return;
+    // A time-out is no refusal when the controller had taken the program start: what it did
+    // is read from the controller, and nothing starts until that is known.
+    if (code < 0 && g_pCncState != nullptr && g_pCncState->StartTakenLate() && !SettleLateStart(code)) return;
     m_startPending = false;
     ListenForEscape(false);
     if (code != 0) {
         // A time-out, the controller's refusal, or a start the PC could not hand over.
-        ShowRefusal(CncCommandResultText(code));
+        ShowRefusal(m_notTakenText.empty() ? CncCommandResultText(code) : m_notTakenText);
         m_automatic = 0;
         if (app::UnattendedRun()) PassOverRefusedBar();
         return;

@@ -571,6 +571,7 @@ void CExecDialog::ShowDeferredNotices() {
         const MessageBoxRequest request = m_notices.front();
         m_notices.erase(m_notices.begin());
         Ui().ShowMessageBox(request);
+        if (self && request.text == MsgString("M_STOP_FROM_NC")) OnStopNoticeClosed();
     }
     if (self) m_showingNotices = false;
 }
@@ -667,18 +668,22 @@ void CExecDialog::WatchTick() {
     // 6. The bar time arrived: show it and log the bar.
     LogArrivedBarTime();
 
-    // 7. Stop requested by the controller.
+    // 7. Stop requested by the controller. The watch goes on while the operator reads the
+    //    notice: the program started again at the controller meanwhile (START) is this bar's
+    //    and is counted on; the run ends as stopped when the notice is closed with the program
+    //    standing (OnStopNoticeClosed).
     if (cnc->GetR455() != 0) {
-        KillTimer(kWatchTimer);
         SetStatusText("", kRed);
         cnc->ClearR455();
         cnc->SetR470R472(0);
         if (MainFrame != nullptr) MainFrame->showMaximized();
+        m_stoppedFromNc = true;
+        ++m_stopNoticesOpen;
         ShowBox("T_ATTENZIONE", MsgString("M_STOP_FROM_NC"), BoxButtons::Ok, BoxIcon::Warning);
         if (QWidget* b = Control(kIdStop)) b->setEnabled(false);
-        EndJob(2);
         return;
     }
+    if (m_stoppedFromNc && cnc->GetR452() != 0) ResumeAfterStopFromNc();
 
     // 8. Program state.
     if (cnc->GetR452() == 0) {
@@ -715,6 +720,28 @@ void CExecDialog::WatchTick() {
             app::AppendUnloadingLine(dir, bc->ListName(), m_bar->code, m_bar->length); // failure is silent
         }
     }
+}
+
+void CExecDialog::ResumeAfterStopFromNc() {
+    // START pressed at the controller after its stop: the same program of the same bar runs
+    // on (its code is checked at every tick), so the run goes on as before the stop.
+    m_stoppedFromNc = false;
+    if (g_pCncState != nullptr) g_pCncState->SetR470R472(1);
+    if (QWidget* b = Control(kIdStop)) b->setEnabled(m_abortRequested == 0);
+}
+
+void CExecDialog::OnStopNoticeClosed() {
+    if (m_stopNoticesOpen > 0) --m_stopNoticesOpen;
+    // A run already ending (the stop-now road, a reading it could not trust) ends on its own.
+    if (m_endResult != 0 || !m_stoppedFromNc || m_stopNoticesOpen > 0 || m_abortRequested != 0) return;
+    if (g_pCncState != nullptr && g_pCncState->GetR452() != 0) {
+        ResumeAfterStopFromNc();
+        return;
+    }
+    // Closed with the program standing: the run ends as stopped. A START at the controller
+    // after this is refused by the next confirmation, which names the running program.
+    KillTimer(kWatchTimer);
+    EndJob(2);
 }
 
 void CExecDialog::LogArrivedBarTime() {

@@ -49,6 +49,9 @@ int CncCommandQueue::Pump(const UvenlibBinding& lib, int64_t nowMs, int cmdTimer
                 int64_t elapsed = nowMs - m_stampMs;
                 if (elapsed < 0) elapsed = -elapsed;
                 if (elapsed <= cmdTimerMs) return 0;
+                // The command still running is the last one accepted, unless the entry waits
+                // after a busy answer (then the controller took nothing of it).
+                m_overrunCode = m_busy != 0 ? 0 : m_lastAccepted;
                 break; // time-out
             }
             m_waiting = 0;
@@ -59,6 +62,7 @@ int CncCommandQueue::Pump(const UvenlibBinding& lib, int64_t nowMs, int cmdTimer
         const int16_t r = lib.SendCnc != nullptr ? lib.SendCnc(e.code, e.subCode, e.hasText ? e.text : nullptr)
                                                  : static_cast<int16_t>(UVEN_CMD_REFUSED);
         if (r == UVEN_CMD_ACCEPTED) {
+            m_lastAccepted = e.code;
             --m_count;
             m_read = (m_read + 1) % kCapacity;
             m_stampMs = nowMs;
@@ -76,7 +80,10 @@ int CncCommandQueue::Pump(const UvenlibBinding& lib, int64_t nowMs, int cmdTimer
             } else {
                 int64_t elapsed = nowMs - m_stampMs;
                 if (elapsed < 0) elapsed = -elapsed;
-                if (elapsed > cmdTimerMs) break; // time-out
+                if (elapsed > cmdTimerMs) {
+                    m_overrunCode = 0;
+                    break; // time-out
+                }
             }
             m_waiting = 1;
             return 0;
@@ -122,6 +129,16 @@ void CStatoCncOn::StartProgram(IWindow* window, const char* programPath, const c
     } else if (m_queue.Count() + needed > CncCommandQueue::kCapacity) {
         failure = kStartErrQueueFull;
         reason = MsgError("ERR_CMD_QUEUE_FULL");
+    } else if (int cycle = 0; !ReadRInt(452, cycle) || cycle != 0) {
+        // "FILLAV.TAB" is never written under a running program (nor when the controller did
+        // not say whether one runs).
+        failure = kStartErrCncRunning;
+        if (cycle == 0) {
+            reason = std::string(MsgError("ERR_CNC_RUN_UNKNOWN")) + " R452";
+        } else {
+            const std::string name = RunningProgramName();
+            reason = std::string(MsgError("ERR_CNC_RUNS_PROGRAM")) + " " + (name.empty() ? "?" : name);
+        }
     } else {
         // First line: the part program (by default the one the generator writes in the
         // controller work directory), then one line per special sub-program.
@@ -152,6 +169,7 @@ void CStatoCncOn::StartProgram(IWindow* window, const char* programPath, const c
         return;
     }
 
+    m_startTakenLate = false;
     if (selectAuto) m_queue.QueueCommand(7, 151, nullptr);
     m_queue.QueueCommand(7, 85, nullptr);
     m_queue.QueueCommand(kStartCommandCode, 0, name);
@@ -171,6 +189,19 @@ bool CStatoCncOn::CancelStart(IWindow* window) {
     m_notifyWindow = nullptr;
     SetWaitCursor(false);
     return true;
+}
+
+bool CStatoCncOn::StartTakenLate() { return m_startTakenLate; }
+
+int CStatoCncOn::CommandRunning() {
+    return g_uvenlib.TstCmdCnc != nullptr && g_uvenlib.TstCmdCnc() != 0 ? 1 : 0;
+}
+
+std::string CStatoCncOn::RunningProgramName() {
+    char record[UVEN_STAPRO_SIZE + 1] = {};
+    if (g_uvenlib.GetStaPro == nullptr || g_uvenlib.GetStaPro(record) != UVEN_OK) return std::string();
+    record[UVEN_STAPRO_SIZE] = '\0';
+    return record;
 }
 
 std::string CncCommandResultText(int code) {
@@ -290,6 +321,8 @@ void CStatoCncOn::PollStatus(int /*timerId*/) {
     const int cmdTimer = g_pSettings != nullptr ? g_pSettings->CMD_TIMER : 3000;
     const int pumped = m_queue.Pump(g_uvenlib, plat::CurrentClock().MonotonicMs(), cmdTimer);
     if (pumped != 0) m_startResult = pumped;
+    // A time-out while the controller ran the program start it had taken: the program may run.
+    if (pumped == -1 && m_startPending != 0) m_startTakenLate = m_queue.OverrunCode() == kStartCommandCode;
 
     if (MachineVariant == 2)
         WriteRVar(6019, (g_pSettings != nullptr && g_pSettings->CONF_LINEA != 0) ? 1.0f : 0.0f);

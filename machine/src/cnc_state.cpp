@@ -57,6 +57,9 @@ void CStatoCnc::StartProgram(IWindow* window, const char*, const char*) {
 void CStatoCnc::ForgetWindow(IWindow*) {}
 bool CStatoCnc::CancelStart(IWindow*) { return false; }
 int CStatoCnc::QueueCommand(uint16_t, uint16_t, const char*) { return 0; }
+bool CStatoCnc::StartTakenLate() { return false; }
+int CStatoCnc::CommandRunning() { return 0; }
+std::string CStatoCnc::RunningProgramName() { return std::string(); }
 bool CStatoCnc::ReadRVarChecked(int, float& value) {
     value = 0.0f;
     return true;

@@ -225,8 +225,10 @@ void SimSetCommandResponse(int mode, int value) {
         s.refuseNext = 0;
         s.busyNext = 0;
         s.neverFinishArmed = false;
+        s.holdStartArmed = false;
         if (s.commandNeverEnds) s.commandRunningLeft = 0; // the endless command ends now
         s.commandNeverEnds = false;
+        c.m.ReleaseHeldStart(); // a program kept back by a held start runs now
         break;
     case SIM_CMD_REFUSE_NEXT:
         s.refuseNext = (value == UVEN_CMD_ACCEPTED || value == UVEN_CMD_BUSY) ? UVEN_CMD_REFUSED : value;
@@ -234,6 +236,11 @@ void SimSetCommandResponse(int mode, int value) {
     case SIM_CMD_BUSY_NEXT: s.busyNext = std::max(value, 0); break;
     case SIM_CMD_NEVER_FINISH: s.neverFinishArmed = true; break;
     case SIM_CMD_RUN_CALLS: s.commandRunCalls = std::max(value, 0); break;
+    case SIM_CMD_HOLD_START:
+        s.holdStartArmed = true;
+        s.holdStartWhen =
+            (value == SIM_HOLD_RUN_AT_RELEASE || value == SIM_HOLD_NEVER_RUN) ? value : SIM_HOLD_RUN_AT_ONCE;
+        break;
     default: break;
     }
 }
@@ -287,6 +294,19 @@ void SimEmergency(int on) {
     ControlCall c;
     c.m.s.r[454] = on ? 1.0 : 0.0;
     if (on) c.m.Abort();
+}
+
+int SimStartAtController(int fromFirstBlock) {
+    ControlCall c;
+    return c.m.StartAtController(fromFirstBlock != 0);
+}
+
+int SimWritesWhileRunning(int* fileChanges, int* watchWrites) {
+    ControlCall c;
+    c.m.NoteRunFileChanges();
+    if (fileChanges != nullptr) *fileChanges = c.m.s.runFileChanges;
+    if (watchWrites != nullptr) *watchWrites = c.m.s.runWatchWrites;
+    return c.m.s.runFileChanges + c.m.s.runWatchWrites;
 }
 
 int SimStepProgram(int blocks) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <sys/stat.h>
 
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -98,6 +99,19 @@ std::string_view FileNameOf(std::string_view path) {
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
+// The file as it stands now (found as the controller reads it: mapped, case ignored).
+State::FileStamp StampOf(const std::string& path) {
+    State::FileStamp stamp;
+    const std::string found = plat::FindExisting(plat::NativePath(path));
+    struct stat st {};
+    if (found.empty() || ::stat(found.c_str(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    stamp.size = static_cast<int64_t>(st.st_size);
+    stamp.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
 bool RangeOk(int32_t number, int16_t count, const void* values, int size) {
     return values != nullptr && count >= 1 && count <= UVEN_MAX_TRANSFER && number >= 0 &&
            number <= size - count;
@@ -157,6 +171,8 @@ int16_t Machine::WriteR(int16_t kind, int32_t number, int16_t count, const float
         int n = number + i;
         s.r[static_cast<size_t>(n)] = values[i];
         PushCapped(s.rWriteLog, RWriteLogEntry{n, static_cast<double>(values[i])});
+        // The running program's code and piece counter belong to it while it runs.
+        if ((n == 599 || n == 590) && Running()) ++s.runWatchWrites;
         // R481 is the program's request for an immediate stop.
         if (n == 481 && values[i] != 0.0f && Running()) Abort();
     }
@@ -207,6 +223,10 @@ int16_t Machine::Send(uint16_t code, uint16_t subCode, const char* text) {
         result = Execute(code, subCode, text);
         if (result == UVEN_CMD_ACCEPTED) {
             s.commandRunningLeft = s.commandRunCalls;
+            if (code == UVEN_CMD_CODE_START && s.holdStartArmed) {
+                s.holdStartArmed = false;
+                s.commandNeverEnds = true; // until SIM_CMD_NORMAL releases it
+            }
             if (s.neverFinishArmed) {
                 s.neverFinishArmed = false;
                 s.commandNeverEnds = true;
@@ -243,7 +263,7 @@ int16_t Machine::Execute(uint16_t code, uint16_t subCode, const char* text) {
     if (code == UVEN_CMD_CODE_START && subCode == 0) {
         if (!text || !*text) return UVEN_CMD_REFUSED;
         if (Running()) return UVEN_CMD_WRONG_STATE;
-        return StartProgram(text);
+        return StartProgram(text, !s.holdStartArmed || s.holdStartWhen == SIM_HOLD_RUN_AT_ONCE);
     }
     return UVEN_CMD_REFUSED;
 }
@@ -257,8 +277,9 @@ int16_t Machine::TestCommand() {
     return UVEN_TST_IDLE;
 }
 
-// Loads the program named in "FILLAV.TAB" and starts it.
-int16_t Machine::StartProgram(const char* name) {
+// Loads the program named in "FILLAV.TAB" and starts it (run false: a held start keeps it back
+// until its release, or drops it).
+int16_t Machine::StartProgram(const char* name, bool run) {
     std::string tabPath = s.workDir + "FILLAV.TAB";
     std::string tab;
     if (!ReadFileMapped(tabPath, tab)) {
@@ -286,7 +307,14 @@ int16_t Machine::StartProgram(const char* name) {
         return UVEN_CMD_NO_PROGRAM;
     }
     s.lastError.clear();
-    StartRun(ParsePartProgram(text), name);
+    s.runFiles = {{tabPath, State::FileStamp{}}, {programPath, State::FileStamp{}}};
+    if (run) {
+        StartRun(ParsePartProgram(text), name);
+    } else if (s.holdStartWhen == SIM_HOLD_RUN_AT_RELEASE) {
+        s.deferredRun = true;
+        s.deferredProgram = ParsePartProgram(text);
+        s.deferredName = name;
+    }
     return UVEN_CMD_ACCEPTED;
 }
 
@@ -307,7 +335,41 @@ void Machine::StartRun(PartProgram program, const std::string& name) {
     s.runState = SIM_RUN_RUNNING;
     s.r[452] = 1.0;
     s.words[2] = UVEN_STACN_W3_ACTIVE;
+    for (auto& [path, stamp] : s.runFiles) stamp = StampOf(path);
     EnterBlock();
+}
+
+void Machine::NoteRunFileChanges() {
+    if (!Running()) return;
+    for (auto& [path, stamp] : s.runFiles) {
+        const State::FileStamp now = StampOf(path);
+        if (now == stamp) continue;
+        ++s.runFileChanges;
+        stamp = now;
+    }
+}
+
+void Machine::ReleaseHeldStart() {
+    if (!s.deferredRun) return;
+    s.deferredRun = false;
+    StartRun(std::move(s.deferredProgram), s.deferredName);
+    s.deferredProgram = PartProgram{};
+}
+
+int Machine::StartAtController(bool fromFirstBlock) {
+    if (s.runState != SIM_RUN_ABORTED || s.r[454] != 0.0) return -1;
+    if (fromFirstBlock) {
+        PartProgram again = s.program;
+        StartRun(std::move(again), s.programName);
+        return 0;
+    }
+    // The block it stopped in runs again from its start; repeats and calls stand as they were.
+    s.runState = SIM_RUN_RUNNING;
+    s.r[452] = 1.0;
+    s.words[2] = UVEN_STACN_W3_ACTIVE;
+    for (auto& [path, stamp] : s.runFiles) stamp = StampOf(path);
+    EnterBlock();
+    return 0;
 }
 
 void Machine::EnterBlock() {
@@ -381,6 +443,7 @@ void Machine::CompleteBlock() {
 }
 
 void Machine::Finish() {
+    NoteRunFileChanges();
     s.runState = SIM_RUN_ENDED;
     s.currentCall.clear();
     s.r[452] = 0.0;
@@ -390,6 +453,7 @@ void Machine::Finish() {
 
 void Machine::Abort() {
     if (!Running()) return;
+    NoteRunFileChanges();
     s.runState = SIM_RUN_ABORTED;
     s.currentCall.clear();
     s.r[452] = 0.0;
@@ -397,6 +461,7 @@ void Machine::Abort() {
 }
 
 void Machine::Advance(int64_t ms) {
+    NoteRunFileChanges();
     if (ms < 0) ms = 0;
     int64_t guard = 0;
     // The run pauses while the hold (R451) is on.
@@ -415,6 +480,7 @@ void Machine::Advance(int64_t ms) {
 }
 
 int Machine::StepBlocks(int64_t blocks) {
+    NoteRunFileChanges();
     if (blocks < 0 || blocks > kMaxBlocksPerStep) blocks = kMaxBlocksPerStep;
     for (int64_t i = 0; i < blocks && Running(); ++i) {
         s.runMs += s.blockLeftMs;

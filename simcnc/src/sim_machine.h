@@ -40,6 +40,13 @@ struct State {
     bool commandNeverEnds = false;
     int refuseNext = 0;        // non-zero: the next SendCnc answers this
     int busyNext = 0;          // the next n SendCnc calls answer 33
+    // A program start held running (SIM_CMD_HOLD_START): armed for the next accepted start,
+    // when its program runs (SIM_HOLD_*), and the program kept back until the release.
+    bool holdStartArmed = false;
+    int holdStartWhen = SIM_HOLD_RUN_AT_ONCE;
+    bool deferredRun = false;
+    PartProgram deferredProgram;
+    std::string deferredName;
     std::deque<CommandLogEntry> commandLog;
     std::deque<RWriteLogEntry> rWriteLog;
 
@@ -73,6 +80,19 @@ struct State {
     int64_t runMs = 0;       // simulated time the run has taken
     int runState = SIM_RUN_IDLE;
     std::string currentCall;
+
+    // What changed under a running program: the files of its start ("FILLAV.TAB" and the
+    // program), as they stood when it started, and the writes of its code and piece counter.
+    struct FileStamp {
+        bool exists = false;
+        uint64_t inode = 0;
+        int64_t size = 0;
+        int64_t mtimeNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    std::vector<std::pair<std::string, FileStamp>> runFiles; // native path, stamp
+    int runFileChanges = 0;
+    int runWatchWrites = 0;
 };
 
 class Machine {
@@ -83,7 +103,10 @@ public:
     std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
 
     // Call at the start of every entry point: simulated time moves on.
-    void OnEntryCall() { Advance(s.autoAdvanceMs); }
+    void OnEntryCall() {
+        NoteRunFileChanges();
+        Advance(s.autoAdvanceMs);
+    }
 
     void Reset();
 
@@ -104,13 +127,20 @@ public:
     void Advance(int64_t ms);
     int StepBlocks(int64_t blocks);
     void Abort();
+    // START pressed at the controller: the stopped program runs again, from the block where it
+    // stopped or from its first block. -1 when no program stopped or an emergency is on.
+    int StartAtController(bool fromFirstBlock);
+    // Ends a held program start (SIM_CMD_NORMAL): a program kept back runs now.
+    void ReleaseHeldStart();
+    // Counts a change of the running program's start files since it started.
+    void NoteRunFileChanges();
     static float ToFloat(double v);
 
     State s;
 
 private:
     int16_t Execute(uint16_t code, uint16_t subCode, const char* text);
-    int16_t StartProgram(const char* name);
+    int16_t StartProgram(const char* name, bool run);
     void StartRun(PartProgram program, const std::string& name);
     void EnterBlock();
     void CompleteBlock();

@@ -238,7 +238,8 @@ TEST_F(ExecDialogTest, StopFromTheController) {
     LoadList({1000, 1000}, 1);
     CExecDialog& d = Open(1);
     ToPhase2();
-    Sim().SimSetR(455, 1);
+    Sim().SimSetR(455, 1); // the controller's stop: the program stands
+    Sim().SimSetR(452, 0);
     Tick();
     EXPECT_EQ(d.EndResult(), 2);
     EXPECT_EQ(HostResult(), 2);
@@ -246,6 +247,49 @@ TEST_F(ExecDialogTest, StopFromTheController) {
     EXPECT_EQ(R(470), 0.0);
     EXPECT_EQ(CountBoxesContaining(MsgString("M_STOP_FROM_NC")), 1);
     EXPECT_FALSE(d.Control(CExecDialog::kIdStop)->isEnabled());
+}
+
+// After a stop from the controller the watch goes on while its notice is open: START at the
+// controller then runs the same program on, and its pieces are counted; a second stop closed
+// with the program standing ends the run as stopped.
+TEST_F(ExecDialogTest, StartAtTheControllerWhileTheStopNoticeIsOpenIsWatched) {
+    StartOnline();
+    LoadList({1000, 1000, 1000}, 1);
+    CExecDialog& d = Open(1);
+    ToPhase2();
+    Sim().SimSetR(590, 1);
+    Tick();
+    ASSERT_EQ(d.PiecesDone(), 1);
+    int notices = 0;
+    ui_->responder = [&](const MessageBoxRequest& box) {
+        if (box.text != MsgString("M_STOP_FROM_NC")) return IDOK;
+        if (++notices == 1) {
+            Tick(); // the program stands: the watch waits
+            EXPECT_TRUE(d.StoppedFromNc());
+            EXPECT_EQ(R(470), 0.0);
+            Sim().SimSetR(452, 1); // START at the controller
+            Sim().SimSetR(590, 2);
+            Tick();
+            EXPECT_FALSE(d.StoppedFromNc());
+            EXPECT_EQ(d.PiecesDone(), 2);
+            EXPECT_EQ(R(470), 1.0);
+            EXPECT_TRUE(d.Control(CExecDialog::kIdStop)->isEnabled());
+        }
+        return IDOK;
+    };
+    Sim().SimSetR(455, 1);
+    Sim().SimSetR(452, 0);
+    Tick();
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(d.EndResult(), 0) << "closed with the program running again: the run goes on";
+    Sim().SimSetR(455, 1); // stopped again, the notice closed with the program standing
+    Sim().SimSetR(452, 0);
+    Tick();
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(d.EndResult(), 2);
+    EXPECT_EQ(HostResult(), 2);
+    EXPECT_EQ(d.PiecesDone(), 2);
+    ui_->responder = nullptr;
 }
 
 TEST_F(ExecDialogTest, StopAtBarEndWritesR572OnlyOnVariantsOneAndTwo) {
@@ -305,6 +349,7 @@ TEST_F(ExecDialogTest, LabelQueuedAtAnAbruptEndIsSentNotDropped) {
     ToPhase2();
     app::g_labelPending = 1;
     Sim().SimSetR(455, 1);
+    Sim().SimSetR(452, 0);
     Tick();
     EXPECT_EQ(d.EndResult(), 2);
     EXPECT_EQ(app::g_labelPending, 0);

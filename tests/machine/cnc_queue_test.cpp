@@ -266,3 +266,55 @@ TEST_F(CncQueueTest, CancelDropsAStartNotYetTakenOnly) {
     EXPECT_FALSE(On().CancelStart(&window));
     EXPECT_TRUE(On().StartPending());
 }
+
+// A time-out while the controller still ran the program start it had accepted is told apart
+// from one before it (the start command dropped) and from a controller answering busy.
+TEST_F(CncQueueTest, TimeOutTellsWhetherTheControllerTookTheProgramStart) {
+    Write(work + "ISONV", "%\r\nN1 R599=1\r\n");
+    struct Row {
+        const char* name;
+        int mode, value;
+        bool taken;
+    };
+    for (const Row& row : {Row{"program start held", SIM_CMD_HOLD_START, SIM_HOLD_RUN_AT_ONCE, true},
+                           Row{"first command held", SIM_CMD_NEVER_FINISH, 0, false},
+                           Row{"busy", SIM_CMD_BUSY_NEXT, 1000, false}}) {
+        SCOPED_TRACE(row.name);
+        sim.SimReset();
+        sim.SimSetAutoAdvance(0);
+        window.posted.clear();
+        sim.SimSetCommandResponse(row.mode, row.value);
+        On().StartProgram(&window, nullptr, nullptr);
+        EXPECT_FALSE(On().StartTakenLate());
+        for (int i = 0; i < 40 && window.posted.empty(); ++i) Poll();
+        ASSERT_EQ(window.posted, (std::vector<PostedMessage>{{UM_CNC_CMD_RESULT, -1, 0}}));
+        EXPECT_EQ(On().StartTakenLate(), row.taken);
+        EXPECT_EQ(On().CommandRunning(), row.mode == SIM_CMD_BUSY_NEXT ? 0 : 1);
+        EXPECT_EQ(sim.SimGetR(452), row.taken ? 1.0 : 0.0);
+        sim.SimSetCommandResponse(SIM_CMD_NORMAL, 0);
+        EXPECT_EQ(On().CommandRunning(), 0);
+        if (row.taken) sim.SimStepProgram(-1);
+    }
+}
+
+// "FILLAV.TAB" is never written under a running program, nor when the controller does not
+// say whether one runs: the start is answered at once, naming what runs.
+TEST_F(CncQueueTest, NoStartIsWrittenUnderARunningProgram) {
+    sim.SimSetR(452, 1);
+    On().StartProgram(&window, nullptr, nullptr);
+    EXPECT_EQ(window.posted, (std::vector<PostedMessage>{{UM_CNC_CMD_RESULT, kStartErrCncRunning, 0}}));
+    EXPECT_FALSE(fs::exists(work + "FILLAV.TAB"));
+    EXPECT_EQ(On().Queue().Count(), 0);
+    EXPECT_EQ(On().StartFailureText(), std::string(MsgError("ERR_CNC_RUNS_PROGRAM")) + " ?"); // no name given
+
+    sim.SimSetR(452, 0);
+    sim.SimSetFailVariable(452, UVEN_RW_NOT_READY, 1);
+    On().StartProgram(&window, nullptr, nullptr);
+    EXPECT_EQ(window.posted.back().wParam, kStartErrCncRunning);
+    EXPECT_EQ(On().StartFailureText(), std::string(MsgError("ERR_CNC_RUN_UNKNOWN")) + " R452");
+    EXPECT_FALSE(fs::exists(work + "FILLAV.TAB"));
+
+    On().StartProgram(&window, nullptr, nullptr); // idle and read: the start goes on
+    EXPECT_TRUE(fs::exists(work + "FILLAV.TAB"));
+    EXPECT_TRUE(On().StartPending());
+}

@@ -279,3 +279,105 @@ TEST_F(ProgramRun, ToleratesUnknownBlocksAndEndlessLoops) {
     sim.SimEmergency(1);
     EXPECT_EQ(sim.SimProgramState(), SIM_RUN_ABORTED);
 }
+
+// A program start the controller takes and reports running long after: its program runs at
+// once, only when the command ends, or never, as the mode says.
+TEST_F(ProgramRun, HeldProgramStartRunsItsProgramAsTheModeSays) {
+    struct Row {
+        int when;
+        bool runsWhileHeld, runsAfterRelease;
+    };
+    for (const Row& row : {Row{SIM_HOLD_RUN_AT_ONCE, true, true}, Row{SIM_HOLD_RUN_AT_RELEASE, false, true},
+                           Row{SIM_HOLD_NEVER_RUN, false, false}}) {
+        SCOPED_TRACE(row.when);
+        sim.SimReset();
+        sim.SimSetAutoAdvance(0);
+        Install(kTwoPieces);
+        sim.SimSetCommandResponse(SIM_CMD_HOLD_START, row.when);
+        ASSERT_EQ(api.SendCnc(7, 151, nullptr), UVEN_CMD_ACCEPTED);
+        api.TstCmdCnc(); // the mode commands are not held
+        EXPECT_EQ(api.TstCmdCnc(), UVEN_TST_IDLE);
+        ASSERT_EQ(api.SendCnc(4, 0, "ISONV"), UVEN_CMD_ACCEPTED) << sim.SimLastError();
+        for (int i = 0; i < 1000; ++i) ASSERT_EQ(api.TstCmdCnc(), UVEN_TST_RUNNING);
+        EXPECT_EQ(api.SendCnc(7, 85, nullptr), UVEN_CMD_BUSY);
+        EXPECT_EQ(Read(452), row.runsWhileHeld ? 1.0f : 0.0f);
+        if (row.runsWhileHeld) {
+            EXPECT_EQ(sim.SimStepProgram(-1), 0);
+            EXPECT_EQ(Read(590), 2.0f) << "the whole bar cut while the start was reported running";
+            EXPECT_EQ(api.TstCmdCnc(), UVEN_TST_RUNNING);
+        }
+        sim.SimSetCommandResponse(SIM_CMD_NORMAL, 0);
+        EXPECT_EQ(api.TstCmdCnc(), UVEN_TST_IDLE);
+        if (!row.runsWhileHeld) {
+            EXPECT_EQ(Read(452), row.runsAfterRelease ? 1.0f : 0.0f);
+        }
+        EXPECT_EQ(sim.SimStepProgram(-1), 0);
+        EXPECT_EQ(Read(599), row.runsAfterRelease ? 4321.0f : 0.0f);
+        // Only the next start is held.
+        ASSERT_EQ(Start(), UVEN_CMD_ACCEPTED);
+        EXPECT_EQ(sim.SimStepProgram(-1), 0);
+        EXPECT_EQ(Read(590), 2.0f);
+    }
+}
+
+// START at the controller after a stop: the program runs on from the block it stopped in, or
+// again from its first block; nothing to start without a stopped program or in an emergency.
+TEST_F(ProgramRun, StartAtTheControllerRunsTheStoppedProgramAgain) {
+    Install(kTwoPieces);
+    EXPECT_EQ(sim.SimStartAtController(0), -1); // nothing ran yet
+    ASSERT_EQ(Start(), UVEN_CMD_ACCEPTED);
+    while (sim.SimGetR(590) < 1.0) ASSERT_EQ(sim.SimStepProgram(1), 1);
+    EXPECT_EQ(sim.SimStartAtController(0), -1); // it runs
+    const int stoppedAt = sim.SimProgramBlock();
+    sim.SimStopFromNc();
+    EXPECT_EQ(sim.SimProgramBlock(), -1);
+    ASSERT_EQ(sim.SimStartAtController(0), 0);
+    EXPECT_EQ(Read(452), 1.0f);
+    EXPECT_EQ(sim.SimProgramState(), SIM_RUN_RUNNING);
+    EXPECT_EQ(sim.SimProgramBlock(), stoppedAt);
+    EXPECT_EQ(Read(590), 1.0f);
+    EXPECT_EQ(sim.SimStepProgram(-1), 0);
+    EXPECT_EQ(Read(590), 2.0f) << "the second piece only";
+
+    ASSERT_EQ(Start(), UVEN_CMD_ACCEPTED);
+    while (sim.SimGetR(590) < 1.0) ASSERT_EQ(sim.SimStepProgram(1), 1);
+    EXPECT_EQ(Write(481, 1.0f), 4); // the operator's stop now
+    ASSERT_EQ(sim.SimStartAtController(1), 0);
+    EXPECT_EQ(sim.SimProgramBlock(), 0);
+    EXPECT_EQ(sim.SimStepProgram(3), 1);
+    EXPECT_EQ(Read(590), 0.0f) << "from its first block the program clears its counter";
+    EXPECT_EQ(sim.SimStepProgram(-1), 0);
+    EXPECT_EQ(Read(590), 2.0f);
+    EXPECT_EQ(sim.SimStartAtController(0), -1) << "it ended, it did not stop";
+
+    ASSERT_EQ(Start(), UVEN_CMD_ACCEPTED);
+    sim.SimEmergency(1);
+    EXPECT_EQ(sim.SimStartAtController(0), -1);
+    sim.SimEmergency(0);
+    EXPECT_EQ(sim.SimStartAtController(0), 0);
+}
+
+// What the PC changes under a running program is counted: its start files rewritten, its code
+// or piece counter written; before its start and after its end nothing is.
+TEST_F(ProgramRun, CountsWritesUnderARunningProgram) {
+    Install(kTwoPieces);
+    EXPECT_EQ(Write(599, 0.0f), 4); // before the start
+    ASSERT_EQ(Start(), UVEN_CMD_ACCEPTED);
+    sim.SimStepProgram(2);
+    int files = -1, watch = -1;
+    EXPECT_EQ(sim.SimWritesWhileRunning(&files, &watch), 0);
+    WriteFile(work / "ISONV", kRepeated);
+    EXPECT_EQ(Write(590, 0.0f), 4);
+    EXPECT_EQ(Write(485, 0.0f), 4); // not a watch variable
+    sim.SimStepProgram(1);
+    WriteFile(work / "FILLAV.TAB", "C:\\UVEN\\LAV\\LAV\\ISONV\r\n\r\n");
+    EXPECT_EQ(sim.SimWritesWhileRunning(&files, &watch), 3);
+    EXPECT_EQ(files, 2);
+    EXPECT_EQ(watch, 1);
+    sim.SimStepProgram(-1);
+    Install(kTwoPieces);
+    EXPECT_EQ(Write(599, 0.0f), 4);
+    EXPECT_EQ(sim.SimWritesWhileRunning(nullptr, nullptr), 3) << "after its end nothing is counted";
+    sim.SimReset();
+    EXPECT_EQ(sim.SimWritesWhileRunning(nullptr, nullptr), 0);
+}

@@ -15,6 +15,7 @@
 struct BarRecord;
 class BarComputation;
 class FineListe;
+class QTimer;
 
 class CConfBarDialog : public ui::CResizeDialog, public IWindow {
     Q_OBJECT
@@ -129,6 +130,16 @@ private:
     bool PrintPortReadyForBar();
     bool ClearWatchVariables();
     void ListenForEscape(bool on);
+    // On-line, before anything is written into the controller's work folder or its watch
+    // variables: true when the controller runs no program; otherwise the bar is refused naming
+    // what runs (or that the run state could not be read). The caller passes the bar over.
+    bool ControllerRunsNothing();
+    // A start whose program start the controller took and still ran past CMD_TIMER, settled
+    // from the controller: true with code 0 (it runs this program: watch it) or with the code
+    // kept and m_notTakenText set (nothing of it ran); false while it cannot be known (told
+    // once; the dialog starts nothing and settles again on m_settleTimer).
+    bool SettleLateStart(int& code);
+    void OnSettleTick();
 
     int m_index = 0;
     int m_count = 0;
@@ -142,6 +153,10 @@ private:
     bool m_running = false;
     bool m_closed = false;
     bool m_listeningForEscape = false;
+    QTimer* m_settleTimer = nullptr; // runs while a late start is not settled
+    bool m_settleTold = false;
+    std::string m_notTakenText;      // a late start settled as not taken: what the operator reads
+    int32_t m_startedCode = 0;       // the program code of the last start asked here
     // This pass over the chosen bars, in the test run: a bar was refused, a bar ran.
     bool m_refusedInPass = false;
     bool m_ranInPass = false;

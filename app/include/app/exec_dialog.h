@@ -115,6 +115,8 @@ public:
     const std::string& StatusText() const { return m_statusText; }
     // The result EndJob gave, 0 while the run goes on.
     int EndResult() const { return m_endResult; }
+    // The controller stopped the program (R455) and it has not run again since.
+    bool StoppedFromNc() const { return m_stoppedFromNc; }
     QString ControlText(int id) const;
 
 protected:
@@ -162,6 +164,10 @@ private:
     // another program's code): the program is stopped, the run ends, and the box names what
     // was read.
     void EndWatchOnBadReading(const std::string& what);
+    // After a stop from the controller: the program runs again (START at the controller), or
+    // the operator closed the stop notice (the run ends as stopped unless it runs again).
+    void ResumeAfterStopFromNc();
+    void OnStopNoticeClosed();
     // Notices of a tick wait here and are shown once the tick returned, outside any timer
     // event, so that the watch goes on behind their boxes.
     friend class DeferredNotices;
@@ -196,6 +202,8 @@ private:
     int m_endResult = 0;
     bool m_inTick = false;
     bool m_askingStop = false;  // the stop-now question is open
+    bool m_stoppedFromNc = false; // stopped by the controller, not run again since
+    int m_stopNoticesOpen = 0;    // stop notices told and not yet closed
     bool m_readingBad = false;  // the controller's counter or code could not be trusted: nothing more is counted
     std::vector<MessageBoxRequest> m_notices; // told by a tick, not yet shown
     bool m_showingNotices = false;

@@ -44,6 +44,10 @@ public:
     const Entry& At(int index) const { return m_entries[index]; }
     // Whether a command of this code still waits in the queue (not yet accepted).
     bool Holds(uint16_t code) const;
+    // The code of the command that the last time-out of Pump found still running after the
+    // controller had accepted it; 0 when that time-out came from a controller answering busy
+    // (nothing accepted). Kept by Reset, replaced by the next time-out.
+    uint16_t OverrunCode() const { return m_overrunCode; }
 
 private:
     Entry m_entries[kCapacity];
@@ -53,4 +57,6 @@ private:
     int m_waiting = 0;
     int m_busy = 0;        // the entry at the read index was answered busy and not yet accepted
     int64_t m_stampMs = 0; // when the last command was sent, or first found busy
+    uint16_t m_lastAccepted = 0; // code of the last command the controller accepted
+    uint16_t m_overrunCode = 0;
 };

@@ -23,6 +23,8 @@ class CncBarListEvents;
 inline constexpr int kStartErrFillavTab = 9001;   // "FILLAV.TAB" could not be written
 inline constexpr int kStartErrNameTooLong = 9002; // program name longer than a queue entry holds
 inline constexpr int kStartErrQueueFull = 9003;   // no room in the queue for the start commands
+// The controller runs a program, or did not say whether it does: nothing is written or queued.
+inline constexpr int kStartErrCncRunning = 9004;
 
 // Command code of the program start that StartProgram queues last (sub-code 0, the name).
 inline constexpr uint16_t kStartCommandCode = 4;
@@ -64,6 +66,14 @@ public:
     // false when there was none pending or the controller already took the program start.
     virtual bool CancelStart(IWindow* window);
     virtual int QueueCommand(uint16_t code, uint16_t subCode, const char* text);
+    // The last start ended with the time-out while the controller still ran its program start
+    // (4, 0), which it had accepted: the program may run. Off-line false.
+    virtual bool StartTakenLate();
+    // The controller reports its last accepted command still running (TstCmdCnc). Off-line 0.
+    virtual int CommandRunning();
+    // The name of the program or sub-program the controller runs (GetStaPro), "" when none
+    // runs or it did not answer. Off-line "".
+    virtual std::string RunningProgramName();
     // R variable n into value. false when the controller call failed: value is then 0.0.
     virtual bool ReadRVarChecked(int n, float& value);
     // R variable n := value. false when the controller call failed.
@@ -150,6 +160,9 @@ public:
     bool CancelStart(IWindow* window) override;
     void StartProgram(IWindow* window, const char* programPath, const char* programName) override;
     int QueueCommand(uint16_t code, uint16_t subCode, const char* text) override;
+    bool StartTakenLate() override;
+    int CommandRunning() override;
+    std::string RunningProgramName() override;
     bool ReadRVarChecked(int n, float& value) override;
     // The same read without a box: for a caller that waits for the controller and says
     // itself what it could not read (the set-up at start-up).
@@ -253,6 +266,7 @@ private:
     int m_historyOn = 0;
     int m_startPending = 0;
     int m_startResult = 0;
+    bool m_startTakenLate = false;
     int m_messageCount = 0;
     int m_alarmCount = 0;
     int m_prevAlarmCount = 0;

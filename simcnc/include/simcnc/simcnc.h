@@ -41,7 +41,8 @@
  *   Comments in braces, blank lines and the "%" line are skipped. At the end of the program:
  *   R452 := 0, status word 3 := END, and R485 := the run time in minutes (set once per run).
  *   The run pauses while R451 (hold) is not 0. A stop request (the program writing R481 != 0
- *   through SetDatiCncEx), SimStopFromNc and SimEmergency abort it: R452 := 0, word 3 := 0.
+ *   through SetDatiCncEx), SimStopFromNc and SimEmergency abort it: R452 := 0, word 3 := 0;
+ *   SimStartAtController runs it again as START at the controller does.
  * - Simulated time: every call of one of the 19 entry points first advances the clock by
  *   10 ms (SimSetAutoAdvance); SimAdvance moves it explicitly; SimStepProgram executes blocks
  *   at once. Block time 10 ms, sub-program call 500 ms (SimSetProgramTiming). Nothing reads the
@@ -64,6 +65,14 @@ extern "C" {
 #define SIM_CMD_BUSY_NEXT 2    /* the next value SendCnc calls answer 33 */
 #define SIM_CMD_NEVER_FINISH 3 /* the next accepted command reports running until NORMAL/reset */
 #define SIM_CMD_RUN_CALLS 4    /* accepted commands report running to the next value TstCmdCnc calls (default 1) */
+/* SIM_CMD_HOLD_START: the next accepted program start (4,0) reports running until NORMAL or reset;
+ * value (SIM_HOLD_*) says when its program runs. */
+#define SIM_CMD_HOLD_START 5
+
+/* When the program of a held start runs (SIM_CMD_HOLD_START). */
+#define SIM_HOLD_RUN_AT_ONCE 0    /* at once, as the start is accepted (a busy controller answering late) */
+#define SIM_HOLD_RUN_AT_RELEASE 1 /* only when SIM_CMD_NORMAL ends the command */
+#define SIM_HOLD_NEVER_RUN 2      /* never: the controller drops the program it took */
 
 /* SimProgramState results. */
 #define SIM_RUN_IDLE 0    /* no program run since reset (or after (7,85)) */
@@ -95,6 +104,17 @@ typedef int SIMCNC_FN_SimSetMessage(int slot, int number);
 typedef void SIMCNC_FN_SimStopFromNc(void);
 /* Emergency on (R454 := 1, the run aborts, commands refused) or off (R454 := 0). */
 typedef void SIMCNC_FN_SimEmergency(int on);
+
+/* START pressed at the controller: the program stopped by the NC, the operator (R481) or an
+ * emergency since ended runs again, from the block where it stopped (fromFirstBlock 0: repeats
+ * and sub-program calls stand as they were, the block it stopped in runs again) or from its
+ * first block (1). Returns 0, or -1 when no stopped program is there or an emergency is on. */
+typedef int SIMCNC_FN_SimStartAtController(int fromFirstBlock);
+/* What changed under a running program since the last reset: fileChanges, the changes of its
+ * start files ("FILLAV.TAB" and the program it runs, compared by inode, size and time at every
+ * call while it runs and as it ends); watchWrites, the writes of its code R599 and piece counter
+ * R590 through SetDatiCncEx while it ran. Either pointer may be null. Returns their sum. */
+typedef int SIMCNC_FN_SimWritesWhileRunning(int* fileChanges, int* watchWrites);
 
 /* Executes up to blocks blocks of the running program at once (all of it, at most one million blocks, when blocks < 0).
  * Returns 1 while the program still runs afterwards, else 0. */
@@ -166,7 +186,7 @@ typedef const char* SIMCNC_FN_SimLastError(void);
     X(SimSetProgramStateText) X(SimCommandLogCount) X(SimCommandLogEntry) X(SimRWriteLogCount)          \
     X(SimRWriteLogEntry) X(SimClearLogs) X(SimSetFailNextRead) X(SimSetFailNextWrite)                    \
     X(SimSetDirnavResult) X(SimSetWorkDir) X(SimSetDrivesRoot) X(SimLastError)                        \
-    X(SimSetFailVariable) X(SimSetFailStatusCalls)
+    X(SimSetFailVariable) X(SimSetFailStatusCalls) X(SimStartAtController) X(SimWritesWhileRunning)
 
 #define SIMCNC_DECLARE_PFN(name) typedef SIMCNC_FN_##name* SIMCNC_PFN_##name;
 SIMCNC_FOR_EACH_CONTROL(SIMCNC_DECLARE_PFN)
