@@ -72,6 +72,24 @@ struct BarcodeNotice {
 };
 BarcodeNotice g_barcodeNotice;
 
+// The directly driven printer's barcode that does not read as the name it stands for (the
+// stream keeps a type's digits alone, fills in zeros or cuts the name): the first such label's
+// name waits here for the print step, which tells it once per list.
+struct DirectBarcodeNotice {
+    BarcodeNotice told;
+    std::string untold;
+};
+DirectBarcodeNotice g_directBarcode;
+
+void TellDirectBarcode(const BarComputation& bc) {
+    if (g_directBarcode.untold.empty()) return;
+    const std::string name = std::move(g_directBarcode.untold);
+    g_directBarcode.untold.clear();
+    if (g_directBarcode.told.list == &bc && g_directBarcode.told.path == bc.ListPath()) return;
+    g_directBarcode.told = {&bc, bc.ListPath()};
+    JobNotice(std::string(MsgError("ERR_LABEL_BARCODE_NAME")) + " " + name);
+}
+
 char* LabelBuffer() { return g_pCncState != nullptr ? g_pCncState->LabelText() : nullptr; }
 
 void ClearLabels() {
@@ -203,6 +221,8 @@ bool BuildLabel(BarComputation& bc, PieceLabelRequest request, int pieceIndex) {
                     {waiting, g_run.textOwesStart, g_run.queue.empty() ? std::string() : g_run.queue.front().name});
             g_run.textOwesStart = false;
             g_run.queue.assign(1, QueuedLabel{0, pieceIndex, request.kind, std::string(), name});
+            if (!LabelBarcodeCarries(*g_pSettings, BarcodeValue(bc, request).c_str()) && g_directBarcode.untold.empty())
+                g_directBarcode.untold = name;
         } else {
             // Text that came without a queue entry stays one label of its own.
             if (g_run.queue.empty() && before > 0)
@@ -434,6 +454,7 @@ int RunLabelPrint(BarComputation& bc, LabelRunState& state) {
                 if (label.owesStart) WriteToPrintPort(LabelJobPrefix());
                 WriteToPrintPort(label.text);
             }
+            TellDirectBarcode(bc);
         } else {
             PrintStep step;
             for (const QueuedText& label : QueuedTexts(bc, text, state)) {
