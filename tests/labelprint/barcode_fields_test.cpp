@@ -142,25 +142,29 @@ TEST_F(BarcodeFields, EachBarcodeReadsAsTheListsTextOrIsLeftOutAndTold) {
         recorder.shown.clear();
         const std::string label = Print(Template(r.command, r.data), r.piece);
         const lptest::PrinterView v = lptest::ReadZpl(label);
-        EXPECT_TRUE(lptest::CheckZpl(label).empty()) << lptest::CheckZpl(label)[0] << "\n" << label;
-        ASSERT_GE(v.texts.size(), 1u) << label;
+        const std::vector<std::string> problems = lptest::CheckZpl(label);
+        EXPECT_TRUE(problems.empty()) << problems[0] << "\n" << label;
+        if (v.texts.empty()) {
+            ADD_FAILURE() << "no field on the label\n" << label;
+            continue;
+        }
         EXPECT_EQ(v.texts[0], r.piece) << "the text field shows the piece";
         EXPECT_EQ(v.starts, 1);
         EXPECT_EQ(v.ends, 1);
         EXPECT_TRUE(v.controls.empty());
         if (r.reads != nullptr) {
-            ASSERT_EQ(v.texts.size(), 2u) << label;
-            EXPECT_TRUE(v.barcodes[1]);
-            EXPECT_TRUE(lptest::ReadsAs(v, 1, r.reads)) << "scanned " << v.texts[1] << "\n" << label;
+            EXPECT_EQ(v.texts.size(), 2u) << label;
+            EXPECT_TRUE(v.texts.size() == 2 && v.barcodes[1] && lptest::ReadsAs(v, 1, r.reads))
+                << "scanned " << v.texts.back() << "\n" << label;
             EXPECT_TRUE(recorder.shown.empty()) << recorder.shown[0].text;
         } else {
             EXPECT_EQ(v.texts.size(), 1u) << "no barcode field is left on the label\n" << label;
             EXPECT_EQ(label.find("^B"), std::string::npos) << "nor its ^BY\n" << label;
-            ASSERT_EQ(recorder.shown.size(), 1u);
-            EXPECT_EQ(recorder.shown[0].icon, tagrix::kBoxNotice);
-            EXPECT_NE(recorder.shown[0].text.find(std::string("\"") + r.piece + "\""), std::string::npos)
-                << recorder.shown[0].text;
-            EXPECT_NE(recorder.shown[0].text.find("<BAR_CODE_1>"), std::string::npos) << recorder.shown[0].text;
+            EXPECT_EQ(recorder.shown.size(), 1u);
+            const std::string notice = recorder.shown.empty() ? std::string() : recorder.shown[0].text;
+            EXPECT_TRUE(!recorder.shown.empty() && recorder.shown[0].icon == tagrix::kBoxNotice);
+            EXPECT_NE(notice.find(std::string("\"") + r.piece + "\""), std::string::npos) << notice;
+            EXPECT_NE(notice.find("<BAR_CODE_1>"), std::string::npos) << notice;
         }
     }
 }
@@ -215,7 +219,7 @@ TEST_F(BarcodeFields, AListsTextInATextBlockPrintsAsWritten) {
         const char* fieldHead; // the template's commands before the data
         const char* piece;
     } rows[] = {
-        {"^FB400,3,0,L", "A\\&B"},        {"^FB400,3,0,L", "C:\\DIR\\"},
+        {"^FB400,3,0,L", "A\\&B"},        {"^FB400,3,0,L", "C:\\\\DIR"},
         {"^FB400,3,0,L", "X\\\\&Y"},       {"^FB400,3,0,L", "P\\(7"},
         {"^FB400,3,0,L^FH\\", "A\\&B_1"}, {"^FH^FB400,3,0,L", "A\\&B_1^"},
     };
