@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -312,6 +313,54 @@ TEST_F(LabelJob, TheBarcodeReadsThePieceNameOrIsLeftOffAndSaidOncePerList) {
     app::QueuePieceLabel(next, 1);
     app::RunLabelPrint(next, state);
     EXPECT_EQ(ui_.boxes.size(), 2u);
+}
+
+// The directly driven printer's barcode keeps the stream's form; when that form does not hold
+// the name as written (type 1 keeps the digits and fills in zeros, long names are cut at 19,
+// Code 39 has no lower case) the operator is told once per list, naming the piece.
+TEST_F(LabelJob, TheDirectPrintersBarcodeThatCannotHoldTheNameIsToldOncePerList) {
+    lptest::FakePrinter pty(dir_ + "port", "lp9");
+    OpenPort(pty);
+    const struct {
+        int type;
+        const char* piece;
+        bool told;
+    } cases[] = {
+        {1, "TRAV-12", true},  {1, "800123456789", false}, {9, "ABCDEFGHIJKLMNOPQRST", true},
+        {9, "TRAV-12", false}, {4, "trav", true},          {4, "TRAV-12", false},
+    };
+    std::size_t seen = 0;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.piece);
+        ui_.boxes.clear();
+        DirectLayout({kFieldName}, c.type);
+        ldatest::BarSpec bar = Bar({Piece(c.piece, 1000000), Piece(c.piece, 800000)});
+        bar.name = "7";
+        BarComputation& bc = Open(List({bar}), plat::StrFormatC("LIST%d.lda", ++n));
+        ASSERT_EQ(bc.ComputeBar(0, 0), 0) << g_errorText;
+        // A list holds names of 20 characters; the test's list writer keeps 19.
+        for (WorkingPiece* p : bc.pieces) std::snprintf(p->Nome, sizeof p->Nome, "%s", c.piece);
+        app::StartLabelRun();
+        app::LabelRunState state;
+        for (int piece : {0, 1}) {
+            app::QueuePieceLabel(bc, piece);
+            app::RunLabelPrint(bc, state);
+        }
+        std::string block;
+        BuildLabelBarcode(S(), block, c.piece);
+        const std::string got = pty.Received(seen + 100000, 300).substr(seen);
+        seen += got.size();
+        EXPECT_EQ(Count(got, block), 2u) << "the stream keeps its form";
+        if (c.told) {
+            EXPECT_EQ(ui_.boxes.size(), 1u) << "told once for the two labels";
+            EXPECT_EQ(ui_.boxes.empty() ? std::string() : ui_.boxes[0].text,
+                      std::string(MsgError("ERR_LABEL_BARCODE_NAME")) + " " + c.piece);
+        } else {
+            EXPECT_TRUE(ui_.boxes.empty()) << ui_.boxes[0].text;
+        }
+    }
+    plat::SetComDevice(4, "");
 }
 
 TEST_F(LabelJob, PaperOutAndAMissingPrinterAreReportedAndTheRunGoesOn) {
