@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/exec_files.h"
@@ -126,7 +127,10 @@ void TellTextsLeftOut(const std::string& text) {
 // failure of the label.
 class LibraryBoxCounter : public tagrix::MessageSink {
 public:
-    explicit LibraryBoxCounter(const BarComputation* bc = nullptr) : bc_(bc), previous_(tagrix::SetMessageSink(this)) {}
+    // label: the name of the label being printed (its piece's, else its bar's), added to a
+    // notice that the label went out without its barcode.
+    explicit LibraryBoxCounter(const BarComputation* bc = nullptr, std::string label = std::string())
+        : bc_(bc), label_(std::move(label)), previous_(tagrix::SetMessageSink(this)) {}
     ~LibraryBoxCounter() override { tagrix::SetMessageSink(previous_); }
     LibraryBoxCounter(const LibraryBoxCounter&) = delete;
     LibraryBoxCounter& operator=(const LibraryBoxCounter&) = delete;
@@ -136,10 +140,17 @@ public:
             TellTextsLeftOut(text != nullptr ? text : "");
             return;
         }
+        std::string named;
         if (icon == tagrix::kBoxNotice) {
             const std::string path = bc_ != nullptr ? bc_->ListPath() : "";
             if (g_barcodeNotice.list == bc_ && g_barcodeNotice.path == path) return;
             g_barcodeNotice = {bc_, path};
+            // The barcode's value need not be the piece's name (a template's second barcode
+            // holds its additional text): the notice names the label too.
+            if (!label_.empty()) {
+                named = std::string(text != nullptr ? text : "") + " " + MsgError("ERR_LABEL_NAMED") + " " + label_;
+                text = named.c_str();
+            }
         } else {
             ++shown;
             if (icon != tagrix::kBoxError) {
@@ -161,6 +172,7 @@ public:
 
 private:
     const BarComputation* bc_;
+    std::string label_;
     tagrix::MessageSink* previous_;
 };
 
@@ -329,7 +341,7 @@ void PrintWithLibrary(const BarComputation& bc, const std::string& text, const s
     const int copies = LabelCopies(bc);
     if (copies <= 0) return;
     for (int copy = 0; copy < copies; ++copy) {
-        LibraryBoxCounter boxes(&bc);
+        LibraryBoxCounter boxes(&bc, name);
         ZebraStampa(static_cast<int>(values.size()), params, values.data());
         // No printer took it: the other copies would fail too.
         if (boxes.unreachable != 0) step.lost.push_back(name);
@@ -358,7 +370,7 @@ void PrintWithTemplate(const BarComputation& bc, const QueuedText& label, PrintS
     const int copies = LabelCopies(bc);
     if (copies <= 0) return;
     for (int copy = 0; copy < copies; ++copy) {
-        LibraryBoxCounter boxes(&bc);
+        LibraryBoxCounter boxes(&bc, label.name);
         // -1: the template did not open, and the library said so.
         const int result = ZebraStampaPrn(6, keys, valueTexts, file.c_str());
         if (boxes.unreachable != 0) step.lost.push_back(label.name);

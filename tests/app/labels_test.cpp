@@ -449,6 +449,31 @@ TEST_F(LabelJob, TemplateRowsAndBarcodesFillThePieceTemplate) {
     EXPECT_EQ(app::g_labelPending, 0);
 }
 
+// A template barcode that cannot carry its value is left out of the label whole; the notice
+// names the field, the value and the label's piece (the second barcode holds the piece's
+// additional text, not its name).
+TEST_F(LabelJob, ATemplateBarcodeLeftOutIsToldNamingTheFieldAndThePiece) {
+    auto printer = UsbPrinter();
+    S().CONF_FILE_OTT = kPrinterTemplate;
+    SetLabelInfo(0, kFieldName);
+    SetLabelBarcode2(1);
+    SetupLabelLayout(S());
+    WriteFile(dir_ + "CONF/PIECE.PRN", "^XA^FO1,1^FD<ROW_1>^FS^FO1,50^BY2^BEN,70^FD<BAR_CODE_2>^FS^XZ");
+    BarComputation& bc = OpenBar();
+    app::StartLabelRun();
+    app::QueuePieceLabel(bc, 0);
+    app::LabelRunState state;
+    app::RunLabelPrint(bc, state);
+    const std::string got = printer->Received(200);
+    EXPECT_NE(got.find("4711^FS^XZ"), std::string::npos) << "the label without the field\n" << got;
+    EXPECT_EQ(got.find("^B"), std::string::npos) << got;
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    const std::string& text = ui_.boxes[0].text;
+    EXPECT_NE(text.find("<BAR_CODE_2>"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"INFO-A\""), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(MsgError("ERR_LABEL_NAMED")) + " 4711"), std::string::npos) << text;
+}
+
 TEST_F(LabelJob, ShortPiecesGetNoLabelButStillArmTheTimer) {
     S().CONF_FILE_OTT = kPrinterLibrary;
     SetupLabelLayout(S());
