@@ -183,6 +183,58 @@ std::string Decoded(const std::string& text, size_t from, size_t to, char indica
     return out;
 }
 
+// A key found in the template: where, its length, which key.
+struct Hit {
+    size_t at, length;
+    int key;
+};
+
+// A barcode field that holds keys is printed only when its whole data, the template's own
+// text around the values included, reads back as written (FieldReadsAsWritten); otherwise the
+// field is marked to be left out of the label whole, and each value of it that is not empty
+// is told (an empty value loses nothing of the list). A barcode of the template's own, without
+// a key, is as its designer wrote it.
+template <typename ValueOf>
+void LeaveOutUncarriedFields(const std::string& text, std::vector<TemplateField>& fields, const std::vector<Hit>& hits,
+                             const char* const* keys, const ValueOf& value, std::vector<NotCarried>* notCarried) {
+    for (TemplateField& f : fields) {
+        if (f.spec.kind == FieldKind::Text) continue;
+        std::string data;
+        bool holdsKey = false, characters = true;
+        size_t from = f.start;
+        for (const Hit& h : hits) {
+            if (h.at < f.start || h.at >= f.end) continue;
+            holdsKey = true;
+            const std::string v = value(h.key);
+            characters = characters && CarriesCharacters(f.spec.kind, v);
+            data += Decoded(text, from, h.at, f.indicator) + BarcodeData(f.spec.kind, v);
+            from = h.at + h.length;
+        }
+        if (!holdsKey) continue;
+        data += Decoded(text, from, f.end, f.indicator);
+        if (characters && FieldReadsAsWritten(f.spec, data)) continue;
+        f.dropped = true;
+        for (const Hit& h : hits)
+            if (h.at >= f.start && h.at < f.end && !value(h.key).empty() && notCarried)
+                notCarried->push_back({keys[h.key], value(h.key)});
+    }
+}
+
+// The spans of the template the fields left out take with them (see TemplateField).
+std::vector<std::pair<size_t, size_t>> CommandsLeftOut(const std::string& text, const std::vector<TemplateField>& fields) {
+    std::vector<std::pair<size_t, size_t>> cut;
+    for (const TemplateField& f : fields)
+        if (f.dropped) cut.insert(cut.end(), f.commands.begin(), f.commands.end());
+    std::vector<std::pair<size_t, size_t>> defaults;
+    for (const TemplateField& f : fields) {
+        const size_t last = f.commands.empty() ? f.end : f.commands.back().second;
+        if (f.dropped && !LaterBarcodeTakesDefault(text, last, cut))
+            defaults.insert(defaults.end(), f.defaults.begin(), f.defaults.end());
+    }
+    cut.insert(cut.end(), defaults.begin(), defaults.end());
+    return cut;
+}
+
 } // namespace
 
 std::string SubstituteKeys(std::string text, int count, const char* const* keys, const char* const* values,
@@ -191,10 +243,6 @@ std::string SubstituteKeys(std::string text, int count, const char* const* keys,
     // Every key is found in the template's own text, in one walk (at each place the first key
     // of the list that stands there); a value is never searched for keys: a list's text that
     // looks like a key prints as written.
-    struct Hit {
-        size_t at, length;
-        int key;
-    };
     std::vector<Hit> hits;
     auto value = [values](int i) { return std::string(values && values[i] ? values[i] : ""); };
     for (size_t at = 0; at < text.size();) {
@@ -230,31 +278,7 @@ std::string SubstituteKeys(std::string text, int count, const char* const* keys,
     bool labelPage = !declared && std::any_of(text.begin(), text.end(), [](char c) {
         return static_cast<unsigned char>(c) >= 0x80;
     });
-    // A barcode field that holds keys is printed only when its whole data, the template's own
-    // text around the values included, reads back as written (FieldReadsAsWritten); otherwise
-    // the field is left out of the label whole, and each value of it that is not empty is
-    // told (an empty value loses nothing of the list).
-    for (TemplateField& f : fields) {
-        if (f.spec.kind == FieldKind::Text) continue;
-        std::string data;
-        bool holdsKey = false, characters = true;
-        size_t from = f.start;
-        for (const Hit& h : hits) {
-            if (h.at < f.start || h.at >= f.end) continue;
-            holdsKey = true;
-            const std::string v = value(h.key);
-            characters = characters && CarriesCharacters(f.spec.kind, v);
-            data += Decoded(text, from, h.at, f.indicator) + BarcodeData(f.spec.kind, v);
-            from = h.at + h.length;
-        }
-        if (!holdsKey) continue; // the template's own barcode, as its designer wrote it
-        data += Decoded(text, from, f.end, f.indicator);
-        if (characters && FieldReadsAsWritten(f.spec, data)) continue;
-        f.dropped = true;
-        for (const Hit& h : hits)
-            if (h.at >= f.start && h.at < f.end && !value(h.key).empty() && notCarried)
-                notCarried->push_back({keys[h.key], value(h.key)});
-    }
+    LeaveOutUncarriedFields(text, fields, hits, keys, value, notCarried);
     for (const Hit& h : hits) {
         TemplateField* f = fieldOf(h.at);
         if (f && f->dropped) continue;
@@ -268,16 +292,7 @@ std::string SubstituteKeys(std::string text, int count, const char* const* keys,
         }
     }
     // The commands of the fields left out.
-    std::vector<std::pair<size_t, size_t>> cut;
-    for (const TemplateField& f : fields)
-        if (f.dropped) cut.insert(cut.end(), f.commands.begin(), f.commands.end());
-    std::vector<std::pair<size_t, size_t>> defaults;
-    for (const TemplateField& f : fields) {
-        const size_t last = f.commands.empty() ? f.end : f.commands.back().second;
-        if (f.dropped && !LaterBarcodeTakesDefault(text, last, cut))
-            defaults.insert(defaults.end(), f.defaults.begin(), f.defaults.end());
-    }
-    cut.insert(cut.end(), defaults.begin(), defaults.end());
+    const std::vector<std::pair<size_t, size_t>> cut = CommandsLeftOut(text, fields);
     auto cutAt = [&cut](size_t at) -> size_t {
         for (const auto& [from, to] : cut)
             if (from == at) return to;
