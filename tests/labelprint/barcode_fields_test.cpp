@@ -94,7 +94,7 @@ const Row kRows[] = {
     // Code 128, mode N: a start or subset code of the template's, fixed data, the check digit.
     {"^BCN,70,Y,N,N", ">;<BAR_CODE_1>", "AB12", nullptr, "subset C: scanned 12, silent"},
     {"^BCN,70,Y,N,N", ">;<BAR_CODE_1>", "12345", nullptr, "subset C: scanned 1234, silent"},
-    {"^BCN,70,Y,N,N", ">;<BAR_CODE_1>", "TRAV-12", nullptr, "subset C: scanned 12, silent"},
+    {"^BCN,70,Y,N,N", ">;<BAR_CODE_1>", "TRAV-12", nullptr, "subset C: scanned nothing, silent"},
     {"^BCN,70,Y,N,N", "LOT>5<BAR_CODE_1>", "12A4", nullptr, "subset C after >5: scanned LOT12, silent"},
     {"^BCN,70,Y,N,N", "LOT>5<BAR_CODE_1>", "123", nullptr, "subset C after >5: scanned LOT12, silent"},
     {"^BCN,70,Y,N,N", ">9<BAR_CODE_1>", "trav", nullptr, "subset A has no lower case: scanned nothing, silent"},
@@ -107,8 +107,8 @@ const Row kRows[] = {
     {"^BCN,70,Y,N,N,U", "<BAR_CODE_1>", "12345678901234567891", nullptr, "cut to 19 digits, silent"},
     {"^BCN,70,Y,N,N,U", "<BAR_CODE_1>", "12A", nullptr, "an empty field, filled with zeros"},
     // Code 128, mode D: the printer strips and adds by application identifier.
-    {"^BCN,70,Y,N,N,D", "(01)<BAR_CODE_1>", "1234567890123", nullptr, "printed as the printer decides, silent"},
-    {"^BCN,70,Y,N,N,D", "<BAR_CODE_1>", "(10)LOT 7", nullptr, "printed stripped of ( ) and blank, silent"},
+    {"^BCN,70,Y,N,N,D", "(01)<BAR_CODE_1>", "1234567890123", nullptr, "printed as the printer decides (stripped, check digit), silent"},
+    {"^BCN,70,Y,N,N,D", "<BAR_CODE_1>", "(10)LOT 7", nullptr, "an empty field left on the label"},
     // Code 128, mode A: no invocation code.
     {"^BCN,70,Y,N,N,A", "<BAR_CODE_1>", "A>B", nullptr, "an empty symbol left on the label"},
     // EAN-13 with the template's own prefix or suffix.
@@ -130,7 +130,7 @@ const Row kRows[] = {
     {"^B2N,70,Y,N,N", "9<BAR_CODE_1>", "123", "9123", "refused; printed 09"},
     {"^B2N,70,Y,N,N", "9<BAR_CODE_1>", "1234", nullptr, "scanned 091234, silent"},
     // Code 39, Codabar, a command of no known reading, a two-dimensional symbol.
-    {"^B3N,N,70", "P<BAR_CODE_1>", "mont", nullptr, "an empty symbol left on the label"},
+    {"^B3N,N,70", "P<BAR_CODE_1>", "mont", nullptr, "the template's P alone left on the label"},
     {"^BKN,N,70,Y,N,A,A", "<BAR_CODE_1>", "A1", nullptr, "an empty symbol left on the label"},
     {"^BZN,70", "<BAR_CODE_1>", "12345", nullptr, "an empty symbol left on the label"},
     {"^BQN,2,4", "QA,<BAR_CODE_1>", "P~1", nullptr, "an empty symbol left on the label"},
