@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/exec_files.h"
@@ -75,6 +76,24 @@ struct BarcodeNotice {
 };
 BarcodeNotice g_barcodeNotice;
 
+// The directly driven printer's barcode that does not read as the name it stands for (the
+// stream keeps a type's digits alone, fills in zeros or cuts the name): the first such label's
+// name waits here for the print step, which tells it once per list.
+struct DirectBarcodeNotice {
+    BarcodeNotice told;
+    std::string untold;
+};
+DirectBarcodeNotice g_directBarcode;
+
+void TellDirectBarcode(const BarComputation& bc) {
+    if (g_directBarcode.untold.empty()) return;
+    const std::string name = std::move(g_directBarcode.untold);
+    g_directBarcode.untold.clear();
+    if (g_directBarcode.told.list == &bc && g_directBarcode.told.path == bc.ListPath()) return;
+    g_directBarcode.told = {&bc, bc.ListPath()};
+    JobNotice(std::string(MsgError("ERR_LABEL_BARCODE_NAME")) + " " + name);
+}
+
 char* LabelBuffer() { return g_pCncState != nullptr ? g_pCncState->LabelText() : nullptr; }
 
 void ClearLabels() {
@@ -111,7 +130,10 @@ void TellTextsLeftOut(const std::string& text) {
 // failure of the label.
 class LibraryBoxCounter : public tagrix::MessageSink {
 public:
-    explicit LibraryBoxCounter(const BarComputation* bc = nullptr) : bc_(bc), previous_(tagrix::SetMessageSink(this)) {}
+    // label: the name of the label being printed (its piece's, else its bar's), added to a
+    // notice that the label went out without its barcode.
+    explicit LibraryBoxCounter(const BarComputation* bc = nullptr, std::string label = std::string())
+        : bc_(bc), label_(std::move(label)), previous_(tagrix::SetMessageSink(this)) {}
     ~LibraryBoxCounter() override { tagrix::SetMessageSink(previous_); }
     LibraryBoxCounter(const LibraryBoxCounter&) = delete;
     LibraryBoxCounter& operator=(const LibraryBoxCounter&) = delete;
@@ -121,10 +143,17 @@ public:
             TellTextsLeftOut(text != nullptr ? text : "");
             return;
         }
+        std::string named;
         if (icon == tagrix::kBoxNotice) {
             const std::string path = bc_ != nullptr ? bc_->ListPath() : "";
             if (g_barcodeNotice.list == bc_ && g_barcodeNotice.path == path) return;
             g_barcodeNotice = {bc_, path};
+            // The barcode's value need not be the piece's name (a template's second barcode
+            // holds its additional text): the notice names the label too.
+            if (!label_.empty()) {
+                named = std::string(text != nullptr ? text : "") + " " + MsgError("ERR_LABEL_NAMED") + " " + label_;
+                text = named.c_str();
+            }
         } else {
             ++shown;
             if (icon != tagrix::kBoxError) {
@@ -146,6 +175,7 @@ public:
 
 private:
     const BarComputation* bc_;
+    std::string label_;
     tagrix::MessageSink* previous_;
 };
 
@@ -210,6 +240,8 @@ bool BuildLabel(BarComputation& bc, PieceLabelRequest request, int pieceIndex) {
                     {waiting, g_run.textOwesStart, g_run.queue.empty() ? std::string() : g_run.queue.front().name});
             g_run.textOwesStart = false;
             g_run.queue.assign(1, QueuedLabel{0, pieceIndex, request.kind, std::string(), name});
+            if (!LabelBarcodeCarries(*g_pSettings, BarcodeValue(bc, request).c_str()) && g_directBarcode.untold.empty())
+                g_directBarcode.untold = name;
         } else {
             // Text that came without a queue entry stays one label of its own.
             if (g_run.queue.empty() && before > 0)
@@ -316,7 +348,7 @@ void PrintWithLibrary(const BarComputation& bc, const std::string& text, const s
     const int copies = LabelCopies(bc);
     if (copies <= 0) return;
     for (int copy = 0; copy < copies; ++copy) {
-        LibraryBoxCounter boxes(&bc);
+        LibraryBoxCounter boxes(&bc, name);
         ZebraStampa(static_cast<int>(values.size()), params, values.data());
         // No printer took it: the other copies would fail too.
         if (boxes.unreachable != 0) step.lost.push_back(name);
@@ -345,7 +377,7 @@ void PrintWithTemplate(const BarComputation& bc, const QueuedText& label, PrintS
     const int copies = LabelCopies(bc);
     if (copies <= 0) return;
     for (int copy = 0; copy < copies; ++copy) {
-        LibraryBoxCounter boxes(&bc);
+        LibraryBoxCounter boxes(&bc, label.name);
         // -1: the template did not open, and the library said so.
         const int result = ZebraStampaPrn(6, keys, valueTexts, file.c_str());
         if (boxes.unreachable != 0) step.lost.push_back(label.name);
@@ -455,6 +487,7 @@ int RunLabelPrint(BarComputation& bc, LabelRunState& state, const std::function<
                 if (waiting) sent(g_run.directWaiting[i].sent);
                 else if (!g_run.queue.empty()) sent(g_run.queue.front().sent);
             }
+            TellDirectBarcode(bc);
         } else {
             PrintStep step;
             const std::vector<QueuedText> labels = QueuedTexts(bc, text, state);

@@ -139,19 +139,22 @@ TAGRIX_API int ZebraStampaPrn(int count, const char* const* keys, const char* co
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
         std::fclose(f);
-        std::vector<std::string> notCarried;
+        std::vector<labelprint::NotCarried> notCarried;
         text = labelprint::SubstituteKeys(std::move(text), count, keys, values, &notCarried);
         MStampaEtichetteZ object(nullptr, nullptr);
         object.StampaPrn(std::move(text), object.windows2000);
         if (!notCarried.empty()) {
-            // The label went out with an empty barcode: the text names the template and the
-            // value in place of its two "%s", each put in as it is.
-            std::string message = labelprint::Text("ID_BC_PRN");
-            size_t at = message.find("%s");
-            if (at != std::string::npos) {
-                message.replace(at, 2, file);
-                at = message.find("%s", at + std::strlen(file));
-                if (at != std::string::npos) message.replace(at, 2, notCarried.front());
+            // The label went out without a barcode field of the template: the text names the
+            // field (its key), the template and the value in place of its three "%s", each put
+            // in as it is.
+            std::string message = labelprint::Text("ID_BC_FIELD");
+            const std::string parts[3] = {notCarried.front().key, file, notCarried.front().value};
+            size_t at = 0;
+            for (const std::string& part : parts) {
+                at = message.find("%s", at);
+                if (at == std::string::npos) break;
+                message.replace(at, 2, part);
+                at += part.size();
             }
             labelprint::ShowMessage(message.c_str(), labelprint::Text("ID_WARNING"), tagrix::kBoxNotice);
         }

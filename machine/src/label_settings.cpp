@@ -241,6 +241,30 @@ std::string GetLabelHeaderLine(MachineSettings& s, const char* text) {
     return s.labelHeaderLine;
 }
 
+// What the directly driven printer's barcode types encode, by the library's kinds they stand
+// for (MapLibraryBarcodeType): 1 EAN-13, 12 digits (the stream keeps the digits and fills
+// them with zeros to 12); 2 EAN-8, 7 digits (filled to 7); 3 Interleaved 2 of 5, an even
+// count of digits; 4 Code 39, its 43 characters (between the stream's asterisks); 5 and 7
+// Codabar, its 16 characters (between the stream's start and stop); 9 Code 128 and every
+// other type, printable ASCII. The stream carries at most 19 characters of types 3, 9 and the
+// others. A control byte (printed as a blank) is never carried.
+bool LabelBarcodeCarries(const MachineSettings& s, const char* text) {
+    if (s.labelBcType == 0 || text == nullptr || *text == '\0') return true;
+    const std::string t(text);
+    auto only = [&t](const char* set) { return t.find_first_not_of(set) == std::string::npos; };
+    constexpr const char* kDigits = "0123456789";
+    if (!std::all_of(t.begin(), t.end(), [](char c) { return c >= 0x20 && c <= 0x7E; })) return false;
+    switch (s.labelBcType) {
+    case 1: return only(kDigits) && t.size() == 12;
+    case 2: return only(kDigits) && t.size() == 7;
+    case 3: return only(kDigits) && t.size() % 2 == 0 && t.size() <= 19;
+    case 4: return only("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ -.$/+%");
+    case 5:
+    case 7: return only("0123456789-$:/.+");
+    default: return t.size() <= 19;
+    }
+}
+
 void BuildLabelBarcode(const MachineSettings& s, std::string& dest, const char* text) {
     if (s.labelBcType == 0) return;
     if (text == nullptr || *text == '\0') {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -314,6 +315,54 @@ TEST_F(LabelJob, TheBarcodeReadsThePieceNameOrIsLeftOffAndSaidOncePerList) {
     EXPECT_EQ(ui_.boxes.size(), 2u);
 }
 
+// The directly driven printer's barcode keeps the stream's form; when that form does not hold
+// the name as written (type 1 keeps the digits and fills in zeros, long names are cut at 19,
+// Code 39 has no lower case) the operator is told once per list, naming the piece.
+TEST_F(LabelJob, TheDirectPrintersBarcodeThatCannotHoldTheNameIsToldOncePerList) {
+    lptest::FakePrinter pty(dir_ + "port", "lp9");
+    OpenPort(pty);
+    const struct {
+        int type;
+        const char* piece;
+        bool told;
+    } cases[] = {
+        {1, "TRAV-12", true},  {1, "800123456789", false}, {9, "ABCDEFGHIJKLMNOPQRST", true},
+        {9, "TRAV-12", false}, {4, "trav", true},          {4, "TRAV-12", false},
+    };
+    std::size_t seen = 0;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.piece);
+        ui_.boxes.clear();
+        DirectLayout({kFieldName}, c.type);
+        ldatest::BarSpec bar = Bar({Piece(c.piece, 1000000), Piece(c.piece, 800000)});
+        bar.name = "7";
+        BarComputation& bc = Open(List({bar}), plat::StrFormatC("LIST%d.lda", ++n));
+        ASSERT_EQ(bc.ComputeBar(0, 0), 0) << g_errorText;
+        // A list holds names of 20 characters; the test's list writer keeps 19.
+        for (WorkingPiece* p : bc.pieces) std::snprintf(p->Nome, sizeof p->Nome, "%s", c.piece);
+        app::StartLabelRun();
+        app::LabelRunState state;
+        for (int piece : {0, 1}) {
+            app::QueuePieceLabel(bc, piece);
+            app::RunLabelPrint(bc, state);
+        }
+        std::string block;
+        BuildLabelBarcode(S(), block, c.piece);
+        const std::string got = pty.Received(seen + 100000, 300).substr(seen);
+        seen += got.size();
+        EXPECT_EQ(Count(got, block), 2u) << "the stream keeps its form";
+        if (c.told) {
+            EXPECT_EQ(ui_.boxes.size(), 1u) << "told once for the two labels";
+            EXPECT_EQ(ui_.boxes.empty() ? std::string() : ui_.boxes[0].text,
+                      std::string(MsgError("ERR_LABEL_BARCODE_NAME")) + " " + c.piece);
+        } else {
+            EXPECT_TRUE(ui_.boxes.empty()) << ui_.boxes[0].text;
+        }
+    }
+    plat::SetComDevice(4, "");
+}
+
 TEST_F(LabelJob, PaperOutAndAMissingPrinterAreReportedAndTheRunGoesOn) {
     S().CONF_FILE_OTT = kPrinterLibrary;
     SetupLabelLayout(S());
@@ -398,6 +447,31 @@ TEST_F(LabelJob, TemplateRowsAndBarcodesFillThePieceTemplate) {
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_NE(ui_.boxes[0].text.find("Opening file error"), std::string::npos);
     EXPECT_EQ(app::g_labelPending, 0);
+}
+
+// A template barcode that cannot carry its value is left out of the label whole; the notice
+// names the field, the value and the label's piece (the second barcode holds the piece's
+// additional text, not its name).
+TEST_F(LabelJob, ATemplateBarcodeLeftOutIsToldNamingTheFieldAndThePiece) {
+    auto printer = UsbPrinter();
+    S().CONF_FILE_OTT = kPrinterTemplate;
+    SetLabelInfo(0, kFieldName);
+    SetLabelBarcode2(1);
+    SetupLabelLayout(S());
+    WriteFile(dir_ + "CONF/PIECE.PRN", "^XA^FO1,1^FD<ROW_1>^FS^FO1,50^BY2^BEN,70^FD<BAR_CODE_2>^FS^XZ");
+    BarComputation& bc = OpenBar();
+    app::StartLabelRun();
+    app::QueuePieceLabel(bc, 0);
+    app::LabelRunState state;
+    app::RunLabelPrint(bc, state);
+    const std::string got = printer->Received(200);
+    EXPECT_NE(got.find("4711^FS^XZ"), std::string::npos) << "the label without the field\n" << got;
+    EXPECT_EQ(got.find("^B"), std::string::npos) << got;
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    const std::string& text = ui_.boxes[0].text;
+    EXPECT_NE(text.find("<BAR_CODE_2>"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"INFO-A\""), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(MsgError("ERR_LABEL_NAMED")) + " 4711"), std::string::npos) << text;
 }
 
 TEST_F(LabelJob, ShortPiecesGetNoLabelButStillArmTheTimer) {

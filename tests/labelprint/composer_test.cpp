@@ -396,7 +396,9 @@ TEST_F(Composer, BarcodeDataTheKindCannotEncodeIsLeftOffNeverPrintedAsAnotherVal
         EXPECT_EQ(composer.LeftOut(), c.printed ? BarcodeLeftOut::None : BarcodeLeftOut::Data) << c.kind << " " << c.data;
         if (c.printed) {
             const lptest::PrinterView v = lptest::ReadZpl(zpl);
-            EXPECT_NE(std::find(v.texts.begin(), v.texts.end(), c.data), v.texts.end()) << "a scanner reads the data\n" << zpl;
+            bool read = false;
+            for (size_t i = 0; i < v.texts.size(); ++i) read = read || (v.barcodes[i] && lptest::ReadsAs(v, i, c.data));
+            EXPECT_TRUE(read) << "a scanner reads the data\n" << zpl;
         }
     }
 }

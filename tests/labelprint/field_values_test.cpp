@@ -64,7 +64,7 @@ TEST_F(FieldValues, ACode128BarcodeScansAsThePieceNameOnTheComposerAndTheTemplat
 
         // The shipped piece template, the piece name in <BAR_CODE_1>.
         const char* values[6] = {name, "S60", "C1207", "1250.00", name, "NOTE"};
-        std::vector<std::string> notCarried;
+        std::vector<labelprint::NotCarried> notCarried;
         const std::string filled = labelprint::SubstituteKeys(PieceTemplate(), 6, kKeys, values, &notCarried);
         const lptest::PrinterView t = lptest::ReadZpl(filled);
         EXPECT_EQ(ScannedBarcode(t), name) << filled;
@@ -77,9 +77,9 @@ TEST_F(FieldValues, ACode128BarcodeScansAsThePieceNameOnTheComposerAndTheTemplat
     }
 }
 
-// Values a template's barcode cannot carry as written: the field prints empty and the value
-// is reported, never a symbol of another value.
-TEST_F(FieldValues, ATemplateBarcodeThatCannotCarryItsValueIsEmptyAndTold) {
+// Values a template's barcode cannot carry as written: the field is left out of the label and
+// the value is reported, never a symbol of another value.
+TEST_F(FieldValues, ATemplateBarcodeThatCannotCarryItsValueIsLeftOutAndTold) {
     struct Case {
         const char* barcode; // the template's barcode command and parameters
         const char* value;
@@ -99,18 +99,18 @@ TEST_F(FieldValues, ATemplateBarcodeThatCannotCarryItsValueIsEmptyAndTold) {
         const std::string tpl = std::string("^XA^FO1,1^A0N,30,30^FD<ROW_1>^FS^FO1,50") + c.barcode +
                                 "^FD<BAR_CODE_1>^FS^XZ";
         const char* values[6] = {"ROW", "", "", "", c.value, ""};
-        std::vector<std::string> notCarried;
+        std::vector<labelprint::NotCarried> notCarried;
         const std::string filled = labelprint::SubstituteKeys(tpl, 6, kKeys, values, &notCarried);
         const lptest::PrinterView v = lptest::ReadZpl(filled);
-        ASSERT_EQ(v.texts.size(), 2u) << filled;
+        ASSERT_EQ(v.texts.size(), c.carried ? 2u : 1u) << filled;
         EXPECT_EQ(v.texts[0], "ROW");
         if (c.carried) {
             EXPECT_TRUE(notCarried.empty()) << filled;
             EXPECT_NE(v.texts[1], "") << filled;
         } else {
-            EXPECT_EQ(v.texts[1], "") << filled;
             ASSERT_EQ(notCarried.size(), 1u) << filled;
-            EXPECT_EQ(notCarried[0], c.value);
+            EXPECT_EQ(notCarried[0].value, c.value);
+            EXPECT_EQ(notCarried[0].key, "<BAR_CODE_1>");
         }
     }
 }
@@ -151,13 +151,17 @@ TEST_F(FieldValues, ATemplateValueIsWrittenInTheTemplatesOwnIndicatorAndCodePage
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.label) + " " + c.value);
         const char* values[6] = {c.value, "", "", "", c.value, ""};
-        std::vector<std::string> notCarried;
+        std::vector<labelprint::NotCarried> notCarried;
         const std::string filled = labelprint::SubstituteKeys(c.label, 6, kKeys, values, &notCarried);
         const lptest::PrinterView v = lptest::ReadZpl(filled);
-        ASSERT_EQ(v.texts.size(), 3u) << filled;
+        // A barcode that cannot carry the value is left out of the label.
+        const bool barcode = *c.scanned != '\0';
+        ASSERT_EQ(v.texts.size(), barcode ? 3u : 2u) << filled;
         EXPECT_EQ(v.texts[0], c.shown) << filled;
-        EXPECT_EQ(v.texts[1], c.scanned) << filled;
-        EXPECT_EQ(v.texts[2], c.ownField) << filled;
+        if (barcode) {
+            EXPECT_EQ(v.texts[1], c.scanned) << filled;
+        }
+        EXPECT_EQ(v.texts.back(), c.ownField) << filled;
         EXPECT_FALSE(v.undeclared) << filled;
         EXPECT_FALSE(v.rawControl) << filled;
         EXPECT_FALSE(v.code128Command) << filled;

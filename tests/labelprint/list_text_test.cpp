@@ -96,11 +96,16 @@ TEST_F(ListTexts, ATemplatePrintsEveryValueAsWritten) {
         const char* values[6] = {t.written, "S60", "C1207", "1250.00", t.written, "NOTE"};
         const std::string zpl = labelprint::SubstituteKeys(piece, 6, keys, values);
         const lptest::PrinterView v = lptest::ReadZpl(zpl);
-        ASSERT_EQ(v.texts.size(), 6u) << zpl;
+        // The barcode reads the value too, or is left out of the label.
+        const bool barcode = *t.scanned != '\0';
+        ASSERT_EQ(v.texts.size(), barcode ? 6u : 5u) << zpl;
         EXPECT_EQ(v.texts[0], t.shown) << zpl;
         EXPECT_EQ(v.texts[1], "S60");
-        EXPECT_EQ(v.texts[4], t.scanned) << "the barcode reads the value too, or is empty";
-        EXPECT_EQ(v.texts[5], "NOTE");
+        if (barcode) {
+            EXPECT_EQ(v.texts[4], t.scanned);
+        }
+        EXPECT_EQ(v.barcodes[4], barcode);
+        EXPECT_EQ(v.texts.back(), "NOTE");
         EXPECT_EQ(v.starts, 1);
         EXPECT_EQ(v.ends, 1);
         EXPECT_TRUE(v.controls.empty()) << v.controls[0];

@@ -13,7 +13,9 @@ enum class FieldKind {
     Text,           // any field that is not a barcode
     Code128,        // "^BC", mode N (the printer's default): invocation codes after '>'
     Code128Auto,    // "^BC" in mode A: the printer chooses the subsets; no invocation codes
-    Code128Digits,  // "^BC" in modes U and D (UCC/EAN): digits only
+    Code128Ucc,     // "^BC" in mode U (UCC case mode): 19 digits, the printer's check digit after
+    Code128Gs1,     // "^BC" in mode D (UCC/EAN): the printer strips and adds by application
+                    // identifiers, so what it reads back is not known from the data alone
     Code39,         // "^B3", "^BL" (LOGMARS), "^BA" (Code 93, same character set kept)
     Codabar,        // "^BK"
     Ean13,          // "^BE"
@@ -28,6 +30,28 @@ enum class FieldKind {
 // command's parameters (the text after the two letters, up to the next command): an empty
 // command is a text field.
 FieldKind FieldKindOf(std::string_view command, std::string_view parameters = {});
+
+// A barcode field as its command declares it: the kind, and whether the command adds a check
+// character of its own after the data ("^BC" and "^B2" fifth parameter, "^B3" second: "Y").
+struct FieldSpec {
+    FieldKind kind = FieldKind::Text;
+    bool checkDigit = false;
+};
+FieldSpec FieldSpecOf(std::string_view command, std::string_view parameters = {});
+
+// Whether a barcode field whose whole data (what follows "^FD", escapes decoded) is `data`
+// reads back as written: the symbol holds the data's characters, none padded, cut, dropped or
+// read as a command, with at most the check characters the symbology or the command adds
+// after them (or the data already ending in them, as an EAN may). The data is read as the
+// printer reads it: the mode and check flags of the command; in Code 128 mode N the start and
+// subset codes, the subset in force at each character and the pairs of subset C; invocation
+// codes of the three characters '>', '^' and '~' (">0", "><", ">=") stand for them. A symbol
+// that holds nothing reads nothing: false.
+bool FieldReadsAsWritten(const FieldSpec& spec, std::string_view data);
+
+// The data a list's text stands for in a barcode field of `kind` before the field's escapes:
+// in Code 128 mode N, '>', '^' and '~' as their invocation codes; otherwise the text itself.
+std::string BarcodeData(FieldKind kind, std::string_view text);
 
 // Code pages the writer knows how to write in.
 enum class CodePage {
@@ -56,10 +80,18 @@ struct ZplField {
 // Windows-1252).
 // Barcodes carry only what their symbol reads back as written (rules in field_data.cpp);
 // anything else is not carried, never changed into another value.
+// textBlock: the field is a text block ("^FB"), where the printer reads "\&" as a line break and
+// "\\" as one backslash: each backslash of the text is written as "\\".
 ZplField ZplFieldValue(std::string_view text, FieldKind kind, char indicator = '\0',
-                       CodePage codePage = CodePage::None);
+                       CodePage codePage = CodePage::None, bool textBlock = false);
 
-// Whether a barcode of `kind` carries `text` as written (the first step of ZplFieldValue).
+// Whether a barcode of `kind` (its command's defaults, no data of its own around the text)
+// carries `text` as written (the first step of ZplFieldValue): printable characters of the
+// symbology, and the whole field read as written (FieldReadsAsWritten). An empty text is an
+// empty field.
 bool Carries(FieldKind kind, std::string_view text);
+// Whether a barcode of `kind` encodes each character of `text` (the characters alone: a
+// template's field is judged whole by FieldReadsAsWritten).
+bool CarriesCharacters(FieldKind kind, std::string_view text);
 
 } // namespace labelprint

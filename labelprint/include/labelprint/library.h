@@ -30,9 +30,16 @@ std::string MessageFilePath();
 } // namespace labelprint
 
 namespace labelprint {
+// A value a template's barcode field could not carry: the key of its field and the value.
+struct NotCarried {
+    std::string key;
+    std::string value;
+};
 // Template key substitution, each value written for its field (see tagrix::SubstituteKeys in
-// Tagrix.h). Null or empty keys are skipped; null values read as empty. A value that its
-// field's barcode cannot carry is left out (the field prints empty) and added to notCarried.
+// Tagrix.h). Null or empty keys are skipped; null values read as empty. A barcode field whose
+// whole data, with the values in place of its keys, would not read back as written is left
+// out of the label whole (the spans are in library.cpp, TemplateField), and each value of it
+// that is not empty is added to notCarried.
 std::string SubstituteKeys(std::string text, int count, const char* const* keys, const char* const* values,
-                           std::vector<std::string>* notCarried = nullptr);
+                           std::vector<NotCarried>* notCarried = nullptr);
 } // namespace labelprint

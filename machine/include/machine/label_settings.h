@@ -71,6 +71,11 @@ void BuildLabelHeader(MachineSettings& s, const char* text);
 std::string GetLabelHeaderLine(MachineSettings& s, const char* text);
 // Appends the barcode block of the text to dest (nothing when no barcode type is set).
 void BuildLabelBarcode(const MachineSettings& s, std::string& dest, const char* text);
+// Whether the barcode block of the text holds it as written, so that its barcode reads the
+// text: the stream's form changes nothing of it (no digit kept alone, no zero filled in, no cut)
+// and the text holds only what the barcode type encodes (rules in label_settings.cpp). True
+// without a barcode type and for an empty text.
+bool LabelBarcodeCarries(const MachineSettings& s, const char* text);
 // "%s: %s" of the info caption and the value (the value alone without caption), at most 39.
 std::string FormatLabelField(const MachineSettings& s, int info, const char* value);
 // "%s%s" of the line's caption and the value, cut at LEN_ROW characters.
