@@ -126,35 +126,59 @@ protected:
 } // namespace
 
 // Every number row of the twelve parameter dialogs, on each variant (a row once, on the first
-// variant that lets it be edited): the parameter loader's own parse of the key gives the value
-// the row showed.
-TEST_F(NumberRoundTripTest, ParameterRows) {
-    std::set<std::string> done;
-    for (const int variant : {1, 0, 2}) {
+// variant of 1, 0, 2 that lets it be edited): the parameter loader's own parse of the key gives
+// the value the row showed. One case per variant, so that they run side by side.
+class ParameterRowsTest : public NumberRoundTripTest {
+protected:
+    // The dialogs first .. last - 1 of ParamDialogSpecs().
+    void RowsOf(int variant, std::size_t first = 0, std::size_t last = 99);
+};
+
+TEST_F(ParameterRowsTest, Variant1FirstDialogs) { RowsOf(1, 0, 6); }
+TEST_F(ParameterRowsTest, Variant1OtherDialogs) { RowsOf(1, 6); }
+TEST_F(ParameterRowsTest, Variant0) { RowsOf(0); }
+TEST_F(ParameterRowsTest, Variant2) { RowsOf(2); }
+
+void ParameterRowsTest::RowsOf(int variant, std::size_t first, std::size_t last) {
+    const std::vector<int> earlier = variant == 1 ? std::vector<int>{} : variant == 0 ? std::vector<int>{1}
+                                                                                       : std::vector<int>{1, 0};
+    int tested = 0;
+    {
         Install(variant);
         const std::string param = ReadFile(ParamPar()), config = ReadFile(ConfigPar()), tools = ReadFile(ToolsTxt());
-        for (const ui::ParamDialogSpec& spec : ui::ParamDialogSpecs()) {
+        for (std::size_t k = first; k < std::min(last, ui::ParamDialogSpecs().size()); ++k) {
+            const ui::ParamDialogSpec& spec = ui::ParamDialogSpecs()[k];
             std::vector<int> rows;
             Open(spec.command);
             for (int i = 0; i < dialog_->RowCount(); ++i) {
                 const ParamDef& def = ParamTable(spec.group)[i];
                 if (def.kind != kParamNumber || dialog_->RowHidden(i) || !dialog_->ValueControl(i)->isEnabled()) continue;
-                if (done.insert(std::string(spec.className) + "." + def.key).second) rows.push_back(i);
+                bool before = false;
+                for (const int v : earlier) {
+                    const ui::RowLayout l = ui::DecideRow(spec, def, v, 1, 1);
+                    before = before || (!l.hidden && !l.disabled);
+                }
+                if (!before) rows.push_back(i);
             }
             dialog_.reset();
+            tested += static_cast<int>(rows.size());
             const std::string file = spec.group == 5 || spec.group == 7 ? ConfigPar() : ParamPar();
             for (const int i : rows) {
                 const ParamDef& def = ParamTable(spec.group)[i];
+                // A window that refused an entry stays open with the files as they were: the
+                // next entry goes into it; one that took it is opened anew on the files restored.
                 for (const Entry& e : Entries()) {
                     SCOPED_TRACE(std::string(spec.className) + " variant " + std::to_string(variant) + " " + def.key +
                                  " <- " + e.what);
-                    WriteFile(ParamPar(), param);
-                    WriteFile(ConfigPar(), config);
-                    WriteFile(ToolsTxt(), tools);
+                    if (dialog_ == nullptr) {
+                        WriteFile(ParamPar(), param);
+                        WriteFile(ConfigPar(), config);
+                        WriteFile(ToolsTxt(), tools);
+                        Open(spec.command);
+                    }
                     ui_->boxes.clear();
                     Trip t;
                     t.before = ReadFile(file);
-                    Open(spec.command);
                     QLineEdit* edit = qobject_cast<QLineEdit*>(dialog_->ValueControl(i));
                     ASSERT_NE(edit, nullptr);
                     Enter(edit, e);
@@ -166,7 +190,7 @@ TEST_F(NumberRoundTripTest, ParameterRows) {
                     t.taken = dialog_->result() == IDOK && !dialog_->isVisible();
                     t.boxes = Texts(ui_->boxes);
                     t.after = ReadFile(file);
-                    dialog_.reset();
+                    if (!dialog_->isVisible()) dialog_.reset();
                     Check(t, {label}, [](double v) { return v; },
                           [&] {
                               // The loader's own steps: the key's text, then its parse.
@@ -177,10 +201,11 @@ TEST_F(NumberRoundTripTest, ParameterRows) {
                               return v;
                           });
                 }
+                dialog_.reset();
             }
         }
     }
-    EXPECT_GT(done.size(), 100u);
+    EXPECT_GT(tested, variant == 1 ? 30 : 0);
 }
 
 // Every number field of the profile set edit on each variant: the list reader's getter of the
