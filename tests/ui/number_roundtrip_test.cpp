@@ -89,9 +89,15 @@ struct Trip {
 // the shown value in the reader's units); a refused one showed one box with one of the names
 // of the field and its range, and left the file byte for byte.
 void Check(const Trip& t, const std::vector<std::string>& names, const std::function<double(double)>& expected,
-           const std::function<double()>& read) {
+           const std::function<double()>& read, const std::function<std::string()>& storedText = nullptr) {
     if (t.taken) {
         EXPECT_TRUE(t.boxes.empty()) << t.boxes.front();
+        if (storedText) {
+            // The text in the file is the plain form of the value: no sign but a minus below 0,
+            // no blank, line end, trailing point or fraction zeros ("-0" is "0").
+            const std::string stored = storedText();
+            EXPECT_EQ(stored, PlainNumberText(stored)) << "stored as \"" << stored << "\"";
+        }
         double shown = 0.0;
         ASSERT_TRUE(ShownValue(t.shown, &shown)) << "taken, but the field showed no number: \""
                                                  << t.shown.toStdString() << "\"";
@@ -199,6 +205,11 @@ void ParameterRowsTest::RowsOf(int variant, std::size_t first, std::size_t last)
                               double v = NAN;
                               EXPECT_EQ(ParseParamValue(*g_pSettings, text, def, &v, -1), kParamOk) << text;
                               return v;
+                          },
+                          [&] {
+                              char text[kParamTextSize] = {};
+                              ReadParamText(spec.group, i, text, sizeof text);
+                              return std::string(text);
                           });
                 }
                 dialog_.reset();
@@ -282,7 +293,9 @@ TEST_F(NumberRoundTripTest, ProfileSetEdit) {
                     continue;
                 }
                 Check(t, {MsgString(f.Label(variant)), MsgError(f.errorKey)},
-                      [count](double v) { return count ? v : Thousandths(v); }, reader.read);
+                      [count](double v) { return count ? v : Thousandths(v); }, reader.read, [&] {
+                          return plat::ReadProfileString(co, f.key, "", cp.c_str());
+                      });
             }
         }
     }

@@ -141,14 +141,15 @@ void CInputDialog::OnOK() {
         case WholeEntry::Limit: Refuse(m_title, "ERR_LIMIT", false, low, high); return;
         }
     }
-    if (typed.empty()) {
+    // A box of a number names its field and range in every refusal; a box of a text has none.
+    if (typed.empty() && !m_numericCheck) {
         ShowBox("T_ERRORE", MsgError("ERR_SYNTAX"), BoxButtons::Ok, BoxIcon::Warning);
         return;
     }
     if (m_lengthConversion) *m_text = Convert(*m_text, DisplayTextToMetric);
     switch (CheckInputText(*m_text, m_numericCheck, m_minimum, m_maximum)) {
     case InputCheck::Ok: done(IDOK); return;
-    case InputCheck::Syntax: ShowBox("T_ERRORE", MsgError("ERR_SYNTAX"), BoxButtons::Ok, BoxIcon::Warning); return;
+    case InputCheck::Syntax: Refuse(m_title, "ERR_SYNTAX", m_lengthConversion, m_minimum, m_maximum); return;
     case InputCheck::Limit: Refuse(m_title, "ERR_LIMIT", m_lengthConversion, m_minimum, m_maximum); return;
     }
 }
