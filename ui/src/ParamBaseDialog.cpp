@@ -528,8 +528,8 @@ void CConfOffsetRallaDlg2::OnValuesLoaded() {
 
 void CConfOffsetRallaDlg2::EnableRowsOf(int position) {
     const bool on = qobject_cast<QCheckBox*>(Control(kEnableBoxIds[position]))->isChecked();
-    for (const char* axis : {"OFFX_T%d", "OFFY_T%d", "OFFZ_T%d"}) {
-        const int row = RowIndex(plat::StrFormatC(axis, 5 + position).c_str());
+    for (const char* axis : {"OFFX_T", "OFFY_T", "OFFZ_T"}) {
+        const int row = RowIndex((axis + std::to_string(5 + position)).c_str());
         if (row >= 0) SetRowEnabled(row, on);
     }
 }
