@@ -523,7 +523,9 @@ TEST_F(ToolDialogTest, EveryDialogIsGrabbedOnBothScreens) {
     const std::string out = BRELON_BINARY_DIR "/tool_dialog_pngs/";
     QDir().mkpath(QString::fromStdString(out));
     SetModuleDir(BRELON_SOURCE_DIR "/demo/LEGEND/");
-    for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{1920, 1080}}) {
+    for (const auto& screen : {std::pair{1024, 768}, std::pair{1920, 1080}}) {
+        // Plain names: a lambda below takes them (clang 14 cannot capture structured bindings).
+        const int w = screen.first, h = screen.second;
         SetScreenSize(w, h);
         const std::string suffix = "_" + std::to_string(w) + ".png";
         auto grab = [&](QWidget* dlg) {
