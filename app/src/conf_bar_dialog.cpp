@@ -35,6 +35,7 @@
 #include "machine/globals.h"
 #include "machine/ini_routines.h"
 #include "machine/label_settings.h"
+#include "machine/number_entry.h"
 #include "machine/path_table.h"
 #include "machine/ralla_tools.h"
 #include "machine/settings.h"
@@ -364,8 +365,8 @@ int CConfBarDialog::PrepareBarProgram(int forMachine, int* repetitions) {
     if (auto* box = qobject_cast<QComboBox*>(Control(kIdStepBox))) text = ui::FromQt(box->currentText());
     if (text.size() > 48) text.resize(48);
     int step = 0;
-    if (!app::ParseStepText(text, MsgString("S_TUTTE"), &step)) {
-        ShowRefusal(std::string(MsgError("ERR_PAR")) + " " + MsgString("S_PASSO_RIP"));
+    if (const std::string refusal = app::CheckStepText(text, MsgString("S_TUTTE"), &step); !refusal.empty()) {
+        ShowRefusal(refusal);
         return 1;
     }
     g_pSettings->SetStepRip(step);
@@ -852,7 +853,9 @@ void CConfBarDialog::OnRepetitions() {
     if (!self || answer != IDOK || m_bar == nullptr) return;
     uint16_t count = 0;
     if (!app::ParseRepetitionsText(text, &count)) {
-        ShowBox("T_ERRORE", MsgError("ERR_LIMIT"), BoxButtons::Ok, BoxIcon::Warning);
+        // The box takes only what this reads; should they ever differ, the range is named.
+        ShowBox("T_ERRORE", WholeEntryRefusal(WholeEntry::Limit, MsgString("T_SETRIP"), 0, app::kMaxRepetitions, nullptr),
+                BoxButtons::Ok, BoxIcon::Warning);
         return;
     }
     if (count != m_bar->repetitionsLeft) {

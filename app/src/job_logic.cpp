@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "machine/barlist.h"
+#include "machine/number_entry.h"
+#include "machine/settings_support.h"
 #include "machine/ralla_tools.h"
 #include "machine/utils.h"
 #include "machine/file_routines.h"
@@ -28,22 +30,6 @@ bool AllDigits(std::string_view s) {
     if (s.empty()) return false;
     for (char c : s)
         if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// A whole decimal number without sign, a final line end allowed; false when it is not one or
-// exceeds maximum.
-bool ParseBoundedCount(const std::string& text, long maximum, long* out) {
-    std::string_view t = text;
-    if (!t.empty() && t.back() == '\n') t.remove_suffix(1);
-    if (!t.empty() && t.back() == '\r') t.remove_suffix(1);
-    if (!AllDigits(t)) return false;
-    long v = 0;
-    for (char c : t) {
-        v = v * 10 + (c - '0');
-        if (v > maximum) return false;
-    }
-    *out = v;
     return true;
 }
 
@@ -153,16 +139,25 @@ std::vector<std::string> StepBoxEntries(int stepRip, const std::string& allText)
     return lines;
 }
 
-bool ParseStepText(const std::string& text, const std::string& allText, int* step) {
+std::string CheckStepText(const std::string& text, const std::string& allText, int* step) {
     if (text == allText) {
         *step = 0;
-        return true;
+        return std::string();
     }
-    long v = 0;
     // Repetitions are 16-bit counts: a larger step would not run more.
-    if (!ParseBoundedCount(text, kMaxRepetitions, &v) || v < 1) return false;
-    *step = static_cast<int>(v);
-    return true;
+    double v = 0.0;
+    const WholeEntry result = CheckNumberEntry(text, NumberKind::Whole, 1, kMaxRepetitions, nullptr, &v);
+    if (result == WholeEntry::Ok) {
+        *step = static_cast<int>(v);
+        return std::string();
+    }
+    // "<ERR_PAR> <S_PASSO_RIP>", then why and the range the step takes.
+    return NumberEntryRefusal(result, (std::string(MsgError("ERR_PAR")) + " " + MsgString("S_PASSO_RIP")).c_str(), 1,
+                              kMaxRepetitions, nullptr);
+}
+
+bool ParseStepText(const std::string& text, const std::string& allText, int* step) {
+    return CheckStepText(text, allText, step).empty();
 }
 
 int RepetitionsToRun(int step, int repetitionsLeft) {
@@ -171,8 +166,9 @@ int RepetitionsToRun(int step, int repetitionsLeft) {
 }
 
 bool ParseRepetitionsText(const std::string& text, uint16_t* count) {
-    long v = 0;
-    if (!ParseBoundedCount(text, kMaxRepetitions, &v)) return false;
+    // The grammar of the repetitions box itself, so the box and this reading never differ.
+    double v = 0.0;
+    if (CheckNumberEntry(text, NumberKind::Whole, 0, kMaxRepetitions, nullptr, &v) != WholeEntry::Ok) return false;
     *count = static_cast<uint16_t>(v);
     return true;
 }

@@ -612,7 +612,10 @@ TEST_F(ConfigWalkTest, ValuesTypedThroughTheWindowsAreRefusedWithTheirReasonOrTa
              return std::vector<Step>{
                  {ID_PAR_TRONCA, "CParTroncaDialog", TypeAndConfirm(ID_PAR_TRONCA, "SCARTO_TESTA", "2,5", &shown)}};
          },
-         [] { return std::vector<std::string>{std::string(MsgString("P_SCARTO_TESTA")) + "\n" + MsgError("SYNTAX_ERROR")}; },
+         [] {
+             return std::vector<std::string>{std::string(MsgString("P_SCARTO_TESTA")) + "\n" + MsgError("SYNTAX_ERROR") +
+                                             "\n" + Range("0", "9999", "P_MM")};
+         },
          [](const std::string& program) {
              EXPECT_EQ(shown, "2,5");
              EXPECT_EQ(plat::ReadProfileString("PARAM", "SCARTO_TESTA", "", (program + "CONF/PARAM.PAR").c_str()),
@@ -880,7 +883,7 @@ TEST_F(ConfigWalkTest, EveryNumberFieldRefusesWhatItCannotHoldAndTakesAGoodValue
     const std::string rot = Range("0", "50", "P_GRADI"), vel = Range("0", "99999", "P_GIRI_MIN");
         const std::string speed = Range("0", "99999", "P_GIRI_MIN"), cool = Range("0", "999", "P_CICLI_MIN");
         const std::string box = plain("0", "999"), labels = plain("0", "2147483647");
-        const std::string syntax = std::string(MsgString("P_R_OLTRE_MAX")) + "\n" + MsgError("SYNTAX_ERROR");
+        const std::string syntax = std::string(MsgString("P_R_OLTRE_MAX")) + "\n" + MsgError("SYNTAX_ERROR") + "\n" + rot;
         const std::string above = std::string(MsgError("LIMIT_ABOVE")) + " 0 " + MsgError("LIMIT_AT_MOST") + " 999 " +
                                   MsgString("P_MM");
         const std::string feed = Range("0", "99", "P_CEN_GIRO"), pitch = Range("1", "9999", "P_CEN_GIRO");
@@ -956,7 +959,7 @@ TEST_F(ConfigWalkTest, EveryNumberFieldRefusesWhatItCannotHoldAndTakesAGoodValue
          // Opening a set fills a key it lacks with the machine's value (DELTA_DIMY here, once):
          // the refused value itself is never written.
          {{"-3", "-3", refusal("P_SCARTO_TESTA", "LIMIT_ERROR", Range("0", "9999", "P_MM")), "", filled, filledTo},
-          {"2,5", "2,5", MsgError("ERR_SCARTO_TESTA"), ""}},
+          {"2,5", "2,5", std::string(MsgError("ERR_SCARTO_TESTA")) + "\n" + Range("0", "9999", "P_MM"), ""}},
          setsFile},
         {"offset Y of a profile set", 1, ID_PROFILO, "CParProfDialog", setField(252), nullptr,
          {{"99999", "99999", refusal("P_OFFSET_Y", "LIMIT_ERROR", Range("-9999", "9999", "P_MM")), "", filled,
@@ -973,11 +976,11 @@ TEST_F(ConfigWalkTest, EveryNumberFieldRefusesWhatItCannotHoldAndTakesAGoodValue
              ToolNamed("PUNTA5", &coolant);
              return std::to_string(coolant);
          },
-         {{"2.5", "2.5", refusal(nullptr, "WHOLE_NUMBER_ERROR", box), "60"},
-          {"2,5", "2,5", refusal(nullptr, "ERR_SYNTAX", box), "60"},
-          {"99999999999", "999999999", refusal(nullptr, "ERR_LIMIT", box), "60"},
-          {"-3", "-3", refusal(nullptr, "ERR_LIMIT", box), "60"},
-          {"", "", MsgError("ERR_SYNTAX"), "60"},
+         {{"2.5", "2.5", refusal("S_REFRIG_IN", "WHOLE_NUMBER_ERROR", box), "60"},
+          {"2,5", "2,5", refusal("S_REFRIG_IN", "ERR_SYNTAX", box), "60"},
+          {"99999999999", "999999999", refusal("S_REFRIG_IN", "ERR_LIMIT", box), "60"},
+          {"-3", "-3", refusal("S_REFRIG_IN", "ERR_LIMIT", box), "60"},
+          {"", "", refusal("S_REFRIG_IN", "ERR_SYNTAX", box), "60"},
           {"75", "75", "", "75"}}},
         {"labels per piece of a profile set", 1, ID_PROFILO, "CParProfDialog",
          [](const char* typed, Typed* out) -> Typist::Action {

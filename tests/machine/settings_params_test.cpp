@@ -140,7 +140,8 @@ TEST_F(ParseTest, WholeNumberEntriesTakeOnlyWholeNumbersWithinTheirRange) {
         {"2.5", WholeEntry::NotWhole, 0},    {"-0.5", WholeEntry::NotWhole, 0},  {"-3", WholeEntry::Limit, 0},
         {"1000", WholeEntry::Limit, 0},      {"99999999999", WholeEntry::Limit, 0},
         {"", WholeEntry::Syntax, 0},         {"12abc", WholeEntry::Syntax, 0},   {"abc", WholeEntry::Syntax, 0},
-        {"12 ", WholeEntry::Syntax, 0},      {"inf", WholeEntry::Syntax, 0},     {"1e999", WholeEntry::Syntax, 0},
+        {"12 ", WholeEntry::Ok, 12},         {"inf", WholeEntry::Syntax, 0},     {"1e999", WholeEntry::Syntax, 0},
+        {"12.", WholeEntry::Ok, 12},         {"+12", WholeEntry::Ok, 12},        {"-0", WholeEntry::Limit, 0},
         {"0x10", WholeEntry::Syntax, 0},     {".", WholeEntry::Syntax, 0},       {"-", WholeEntry::Syntax, 0},
     };
     for (const auto& c : cases) {
@@ -157,6 +158,56 @@ TEST_F(ParseTest, WholeNumberEntriesTakeOnlyWholeNumbersWithinTheirRange) {
               "The value is outside the allowed range.\nAllowed range: -5 .. 5");
     EXPECT_EQ(WholeEntryRefusal(WholeEntry::Syntax, "", 0, 1, nullptr),
               "The value is not a valid number.\nAllowed range: 0 .. 1");
+}
+
+// The one grammar of every numeric field, per kind: what it takes, the plain form stored, and
+// the reason of each refusal.
+TEST_F(ParseTest, EveryNumberEntryIsTakenInItsPlainFormOrRefusedWithItsReason) {
+    using K = NumberKind;
+    using R = WholeEntry;
+    const struct {
+        const char* text;
+        K kind;
+        R result;
+        const char* plain;
+    } cases[] = {
+        {"5", K::Whole, R::Ok, "5"},              {"5.", K::Whole, R::Ok, "5"},
+        {"5.0", K::Whole, R::Ok, "5"},            {"+5", K::Whole, R::Ok, "5"},
+        {" 5", K::Whole, R::Ok, "5"},             {"5 ", K::Whole, R::Ok, "5"},
+        {"5\r\n", K::Whole, R::Ok, "5"},          {"007", K::Whole, R::Ok, "7"},
+        {"-0", K::Whole, R::Limit, ""},           {"2.5", K::Whole, R::NotWhole, ""},
+        {"5.", K::Decimal, R::Ok, "5"},           {"2.50", K::Decimal, R::Ok, "2.5"},
+        {".5", K::Decimal, R::Ok, "0.5"},         {"2.5\n", K::Decimal, R::Ok, "2.5"},
+        {"\t2.5 \n", K::Decimal, R::Ok, "2.5"},   {"-0", K::Decimal, R::Limit, ""},
+        {"-0.0", K::Decimal, R::Limit, ""},       {"-3", K::Decimal, R::Limit, ""},
+        {"-0", K::SignedDecimal, R::Ok, "0"},     {"-0.00", K::SignedDecimal, R::Ok, "0"},
+        {"-.50", K::SignedDecimal, R::Ok, "-0.5"}, {"+2.5", K::SignedDecimal, R::Ok, "2.5"},
+        {"-12.", K::SignedDecimal, R::Ok, "-12"}, {"0.123456789", K::Decimal, R::Ok, "0.123456789"},
+        {"0.1234567891", K::Decimal, R::Syntax, ""},
+        {"1e2", K::Decimal, R::Syntax, ""},       {"0x10", K::Decimal, R::Syntax, ""},
+        {"2,5", K::Decimal, R::Syntax, ""},       {"5 5", K::Decimal, R::Syntax, ""},
+        {"2.5\n1", K::Decimal, R::Syntax, ""},    {"\xef\xbc\x95", K::Decimal, R::Syntax, ""},
+        {"?", K::Decimal, R::Syntax, ""},         {"", K::SignedDecimal, R::Syntax, ""},
+        {"+-5", K::SignedDecimal, R::Syntax, ""}, {"nan", K::SignedDecimal, R::Syntax, ""},
+        {"1234567890123456789012345678901234567890", K::Decimal, R::Limit, ""},
+        {"1000", K::Decimal, R::Limit, ""},       {"999.5", K::Decimal, R::Ok, "999.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string plain = "untouched";
+        double value = -1;
+        EXPECT_EQ(CheckNumberEntry(c.text, c.kind, -999, 999.5, &plain, &value), c.result);
+        if (c.result == R::Ok) {
+            EXPECT_EQ(plain, c.plain);
+            EXPECT_EQ(value, std::strtod(c.plain, nullptr));
+        } else {
+            EXPECT_EQ(plain, "untouched");
+        }
+    }
+    EXPECT_EQ(PlainNumberText("127.00"), "127");
+    EXPECT_EQ(PlainNumberText("abc"), "abc");
+    EXPECT_EQ(NumberEntryRefusal(WholeEntry::Limit, "Feed", 0, 99, nullptr),
+              "Feed\nThe value is outside the allowed range.\nAllowed range: 0 .. 99");
 }
 
 // ---- loading ----

@@ -139,9 +139,8 @@ TEST_F(InputFixture, NumericCheckAcceptsRangeAndRejectsWithTheRightMessage) {
         } else {
             ASSERT_EQ(fake.boxes.size(), 1u) << c.entry;
             EXPECT_EQ(fake.boxes[0].title, "T_ERRORE");
-            // A value out of range is told with the range it must lie in.
-            const std::string range = std::strcmp(c.message, "ERR_LIMIT") == 0 ? "\n" + RangeText(0, 100, nullptr) : "";
-            EXPECT_EQ(fake.boxes[0].text, MsgError(c.message) + range);
+            // Every refusal names the field (the box's title) and the range it must lie in.
+            EXPECT_EQ(fake.boxes[0].text, std::string("Title\n") + MsgError(c.message) + "\n" + RangeText(0, 100, nullptr));
             EXPECT_EQ(fake.boxes[0].icon, BoxIcon::Warning);
         }
         EXPECT_EQ(text, c.entry) << "the caller's text holds what was typed, also when rejected";

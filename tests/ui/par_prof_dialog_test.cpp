@@ -296,9 +296,10 @@ TEST_F(EditDialogTest, OneChangeWritesEveryValueAndTheFlag) {
     EXPECT_EQ(Items(salita), (std::vector<std::string>{"Default", "1", "2", "3", "4"}));
     Type(dlg.get(), "OFFZ_PINZA", "-3.5");
     dlg->OnOK();
-    // The set was not in force: its stored offset was not in use and the engine's 0 is written.
-    EXPECT_EQ(ReadCp("ALU60"), "[A6010]\r\nOFFY=0.00\r\nFLAG=1\r\nOFFZ=0.00\r\nTIPO_TAGLIO=2\r\nSALITA_LAMA=0\r\n"
-                               "OFFY_PINZA=0.00\r\nOFFZ_PINZA=-3.5\r\n");   // millimetres: as typed
+    // The set was not in force: its stored offset was not in use and the engine's 0 is written,
+    // each value in the plain form of what its field showed ("0.00" is 0).
+    EXPECT_EQ(ReadCp("ALU60"), "[A6010]\r\nOFFY=0\r\nFLAG=1\r\nOFFZ=0\r\nTIPO_TAGLIO=2\r\nSALITA_LAMA=0\r\n"
+                               "OFFY_PINZA=0\r\nOFFZ_PINZA=-3.5\r\n");   // millimetres: as typed
 }
 
 TEST_F(EditDialogTest, BadNumbersKeepTheDialogOpenWithTheFieldsMessage) {
@@ -323,12 +324,16 @@ TEST_F(EditDialogTest, BadNumbersKeepTheDialogOpenWithTheFieldsMessage) {
         dlg->OnOK();
         ASSERT_NE(ui.LastBox(), nullptr);
         EXPECT_EQ(ui.LastBox()->title, "T_ERRORE");
-        // A label count names why and the range it takes; the others their field's text.
+        // A label count names why and the range it takes; the others their field's text and
+        // the range.
+        const ui::ProfileSetField& f = *ui::FindSetField(c.key);
+        double low = 0, high = 0;
+        ui::SetFieldLimits(f, *g_pSettings, &low, &high);
         const std::string expected =
             std::strcmp(c.key, "NR_LABEL") == 0
                 ? std::string(MsgString("P_NR_LABEL")) + "\n" + MsgError("WHOLE_NUMBER_ERROR") + "\n" +
                       RangeText(0, INT32_MAX, nullptr)
-                : std::string(MsgError(c.error));
+                : std::string(MsgError(c.error)) + "\n" + RangeText(low, high, ui::SetFieldUnitKey(f, kUnitMillimetres));
         EXPECT_EQ(ui.LastBox()->text, expected);
         EXPECT_EQ(ReadCp("ALU60"), before);
         ui.boxes.clear();

@@ -218,7 +218,8 @@ TEST_F(ParamDialogTest, SyntaxErrorNamesTheRowAndKeepsTheFileWhole) {
     Click(1);
     EXPECT_TRUE(d.isVisible());
     ASSERT_EQ(ui_->boxes.size(), 1u);
-    EXPECT_EQ(ui_->boxes[0].text, std::string(MsgString("P_SCARTO_CODA")) + "\n" + MsgError("SYNTAX_ERROR"));
+    EXPECT_EQ(ui_->boxes[0].text, std::string(MsgString("P_SCARTO_CODA")) + "\n" + MsgError("SYNTAX_ERROR") + "\n" +
+                                      MsgError("LIMIT_RANGE") + " 0 .. 9999 " + MsgString("P_MM"));
     EXPECT_EQ(ReadFile(ParamPar()), before);
 }
 
@@ -481,10 +482,11 @@ TEST_F(ParamDialogTest, ARowWriteTheDriveRefusesIsToldAndKeepsTheDialogOpen) {
 }
 
 // With the range check off, a whole-number row still refuses a fraction and a negative value
-// (neither could be typed into it before), naming the range; a value above it is taken.
+// (neither could be typed into it before), naming the range it takes with the check off (what
+// its settings field holds); a value above the row's own limits is taken.
 TEST_F(ParamDialogTest, AWholeNumberRowRefusesAFractionAndANegativeAlsoWithTheRangeCheckOff) {
     g_pSettings->CK_LIMITS = 0;
-    const std::string range = std::string(MsgError("LIMIT_RANGE")) + " 0 .. 50 " + MsgString("P_GRADI");
+    const std::string range = std::string(MsgError("LIMIT_RANGE")) + " 0 .. 2147483 " + MsgString("P_GRADI");
     const struct {
         const char* typed;
         const char* reason; // null: taken

@@ -316,8 +316,10 @@ TEST_F(ToolDialogTest, CoolantValueIsReadBackOnlyOnOkAndOnlyAsAWholeNumber) {
     script.Then(Input("abc")).Then(Input("1000")).Then(Input("60"));
     Command(ui::CToolDialog::kCoolantId, script);
     ASSERT_EQ(ui_->boxes.size(), 2u);
-    EXPECT_EQ(ui_->boxes[0].text, MsgError("ERR_SYNTAX"));
-    EXPECT_EQ(ui_->boxes[1].text, std::string(MsgError("ERR_LIMIT")) + "\n" + RangeText(0, 999, nullptr));
+    // Each names the box's field (its title) and the range.
+    const std::string field = std::string(MsgString("S_REFRIG_IN")) + "\n";
+    EXPECT_EQ(ui_->boxes[0].text, field + MsgError("ERR_SYNTAX") + "\n" + RangeText(0, 999, nullptr));
+    EXPECT_EQ(ui_->boxes[1].text, field + MsgError("ERR_LIMIT") + "\n" + RangeText(0, 999, nullptr));
     EXPECT_FALSE(d.Changed()); // the same value changes nothing
     script.Then(Input("75"));
     Command(ui::CToolDialog::kCoolantId, script);
@@ -521,7 +523,9 @@ TEST_F(ToolDialogTest, EveryDialogIsGrabbedOnBothScreens) {
     const std::string out = BRELON_BINARY_DIR "/tool_dialog_pngs/";
     QDir().mkpath(QString::fromStdString(out));
     SetModuleDir(BRELON_SOURCE_DIR "/demo/LEGEND/");
-    for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{1920, 1080}}) {
+    for (const auto& screen : {std::pair{1024, 768}, std::pair{1920, 1080}}) {
+        // Plain names: a lambda below takes them (clang 14 cannot capture structured bindings).
+        const int w = screen.first, h = screen.second;
         SetScreenSize(w, h);
         const std::string suffix = "_" + std::to_string(w) + ".png";
         auto grab = [&](QWidget* dlg) {

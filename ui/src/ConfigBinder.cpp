@@ -5,10 +5,12 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QWidget>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
 #include "machine/ini_routines.h"
+#include "machine/number_entry.h"
 #include "platform/text.h"
 #include "ui/EditFilters.h"
 #include "ui/qt_text.h"
@@ -20,25 +22,13 @@ namespace {
 // Longest text a read without a field size keeps: a stored path.
 constexpr std::size_t kDefaultTextChars = 259;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A whole decimal number in the C locale: optional leading minus, digits, and for reals one
-// point; nothing else (no blanks, exponents, "inf" or "nan").
+// A number of the one grammar of numeric fields (CheckNumberEntry: blanks and a line end around
+// it, a sign, digits with one point); an integer has no fraction. The range is the binding's.
 bool ParseNumber(std::string_view text, bool real, double& value) {
-    std::size_t i = 0;
-    if (i < text.size() && text[i] == '-') ++i;
-    bool digits = false;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        if (IsDigit(text[i])) {
-            digits = true;
-        } else if (real && text[i] == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    return digits && plat::ParseDouble(text, value);
+    std::string plain;
+    if (CheckNumberEntry(text, NumberKind::SignedDecimal, -HUGE_VAL, HUGE_VAL, &plain, &value) != WholeEntry::Ok)
+        return false;
+    return real || plain.find('.') == std::string::npos;
 }
 
 bool IsEdit(BindKind kind) { return kind == BindKind::Text || kind == BindKind::Int || kind == BindKind::Real; }

@@ -29,10 +29,12 @@ std::string Convert(const std::string& text, char* (*convert)(char*)) {
     return std::string(buffer);
 }
 
-// A refused entry: the reason and, for a number out of its range or not whole, the range the
+// A refused entry: the field (the box's title, when given), the reason and the range the
 // entry takes (in the display unit when the entry is a length).
-void Refuse(const char* reasonKey, bool lengthConversion, int32_t minimum, int32_t maximum) {
-    std::string text = MsgError(reasonKey);
+void Refuse(const std::string& field, const char* reasonKey, bool lengthConversion, int32_t minimum,
+            int32_t maximum) {
+    std::string text = field.empty() ? std::string() : field + "\n";
+    text += MsgError(reasonKey);
     const bool inches = lengthConversion && GetUnitSystem() == kUnitInches;
     const char* unit = lengthConversion ? (inches ? "P_IN" : "P_MM") : nullptr;
     text += "\n" + RangeText(minimum, maximum, unit, inches);
@@ -125,27 +127,30 @@ void CInputDialog::OnOK() {
     if (m_bufferSize > 0 && typed.size() > static_cast<size_t>(m_bufferSize - 1))
         typed.resize(static_cast<size_t>(m_bufferSize - 1));
     *m_text = typed;
-    if (typed.empty()) {
+    if (m_filterMode == kInputFilterInteger) {
+        // A whole number of the one grammar of numeric fields, never negative (the mode takes
+        // no minus sign, "-0" included), within the range when the numeric check asks for one.
+        // What the caller gets is the plain form of the value taken ("5." and " 5" give "5").
+        const int32_t low = m_numericCheck ? std::max<int32_t>(m_minimum, 0) : 0;
+        const int32_t high = m_numericCheck ? m_maximum : INT32_MAX;
+        std::string plain;
+        switch (CheckNumberEntry(*m_text, NumberKind::Whole, low, high, &plain)) {
+        case WholeEntry::Ok: *m_text = plain; done(IDOK); return;
+        case WholeEntry::Syntax: Refuse(m_title, "ERR_SYNTAX", false, low, high); return;
+        case WholeEntry::NotWhole: Refuse(m_title, "WHOLE_NUMBER_ERROR", false, low, high); return;
+        case WholeEntry::Limit: Refuse(m_title, "ERR_LIMIT", false, low, high); return;
+        }
+    }
+    // A box of a number names its field and range in every refusal; a box of a text has none.
+    if (typed.empty() && !m_numericCheck) {
         ShowBox("T_ERRORE", MsgError("ERR_SYNTAX"), BoxButtons::Ok, BoxIcon::Warning);
         return;
     }
     if (m_lengthConversion) *m_text = Convert(*m_text, DisplayTextToMetric);
-    if (m_filterMode == kInputFilterInteger) {
-        // A whole number, never negative (the mode takes no minus sign), within the range when
-        // the numeric check asks for one.
-        const int32_t low = m_numericCheck ? std::max<int32_t>(m_minimum, 0) : 0;
-        const int32_t high = m_numericCheck ? m_maximum : INT32_MAX;
-        switch (CheckWholeEntry(*m_text, low, high)) {
-        case WholeEntry::Ok: done(IDOK); return;
-        case WholeEntry::Syntax: Refuse("ERR_SYNTAX", false, low, high); return;
-        case WholeEntry::NotWhole: Refuse("WHOLE_NUMBER_ERROR", false, low, high); return;
-        case WholeEntry::Limit: Refuse("ERR_LIMIT", false, low, high); return;
-        }
-    }
     switch (CheckInputText(*m_text, m_numericCheck, m_minimum, m_maximum)) {
     case InputCheck::Ok: done(IDOK); return;
-    case InputCheck::Syntax: ShowBox("T_ERRORE", MsgError("ERR_SYNTAX"), BoxButtons::Ok, BoxIcon::Warning); return;
-    case InputCheck::Limit: Refuse("ERR_LIMIT", m_lengthConversion, m_minimum, m_maximum); return;
+    case InputCheck::Syntax: Refuse(m_title, "ERR_SYNTAX", m_lengthConversion, m_minimum, m_maximum); return;
+    case InputCheck::Limit: Refuse(m_title, "ERR_LIMIT", m_lengthConversion, m_minimum, m_maximum); return;
     }
 }
 

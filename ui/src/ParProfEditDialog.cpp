@@ -41,8 +41,8 @@ Binding BindField(const ProfileSetField& f, const std::string& series, const std
         b.Filter(std::strcmp(f.key, "NR_LABEL") == 0 ? BindFilter::Integer : BindFilter::SignedReal);
         b.Read([read, row] { return EntryText(*row, read()); });
         b.Write([row, series, code](const std::string& shown) {
-            // An empty entry of a value with a machine fallback stores "-1": use the machine's.
-            const std::string value = shown.empty() && row->machineFallback ? "-1" : StoredText(*row, shown);
+            // The plain form of the value the field took ("-1" for an empty fallback value).
+            const std::string value = SetEntryStoredText(*row, shown, ProfileSettings());
             row->write(series.c_str(), code.c_str(), value.c_str());
         });
         return b;

@@ -16,6 +16,7 @@
 #include "machine/error_text.h"
 #include "machine/file_routines.h"
 #include "machine/globals.h"
+#include "machine/number_entry.h"
 // Qt's "slots" keyword macro would swallow the path table's member of that name.
 #pragma push_macro("slots")
 #undef slots
@@ -68,6 +69,9 @@ bool IsNumberText(const std::string& text) {
     const double v = plat::StrtodC(text.c_str(), &end);
     return end != text.c_str() && (*end == '\0' || (*end == '\n' && end[1] == '\0')) && std::isfinite(v);
 }
+
+// The range of a row whose settings field the table does not name: what thousandths hold.
+constexpr double kTextRowLimit = 2147483.0;
 
 void AttentionBox(const char* text) { ShowBox("T_ATTENZIONE", text, BoxButtons::Ok, BoxIcon::Warning); }
 
@@ -324,15 +328,67 @@ int CParamBaseDialog::ChoiceValue(int row) const {
     return selected;
 }
 
+NumberKind CParamBaseDialog::RowKind(int row) const {
+    const Row& r = m_rows[static_cast<std::size_t>(row)];
+    if (r.layout.filter == ParamFilter::Integer) return NumberKind::Whole;
+    // A row typed with a minus, or whose range reaches below 0, is signed; the others take none.
+    if (r.layout.filter == ParamFilter::RealMinus || r.def->minimum < 0) return NumberKind::SignedDecimal;
+    return NumberKind::Decimal;
+}
+
+void CParamBaseDialog::RowRange(int row, double* minimum, double* maximum) const {
+    const ParamDef& def = *m_rows[static_cast<std::size_t>(row)].def;
+    // What the row's settings field holds (CK_LIMITS 0), narrowed to the row's own limits when
+    // they are checked; a row that takes no minus never goes below 0.
+    double low = -kTextRowLimit, high = kTextRowLimit;
+    ParamFieldBounds(def.key, &low, &high);
+    if (g_pSettings->CK_LIMITS != 0) {
+        low = std::max(low, static_cast<double>(def.minimum));
+        high = std::min(high, static_cast<double>(def.maximum));
+    }
+    if (RowKind(row) != NumberKind::SignedDecimal) low = std::max(low, 0.0);
+    *minimum = low;
+    *maximum = high;
+}
+
+WholeEntry CParamBaseDialog::CheckRow(int row, std::string* stored) const {
+    const Row& r = m_rows[static_cast<std::size_t>(row)];
+    const std::string typed = FromQt(qobject_cast<QLineEdit*>(ValueControl(row))->text());
+    std::string plain;
+    WholeEntry result = CheckNumberEntry(typed, RowKind(row), -HUGE_VAL, HUGE_VAL, &plain);
+    if (result != WholeEntry::Ok) return result;
+    // The plain form in the display unit; a length row stores it in millimetres ("%.2f").
+    const std::string metric = r.def->unitKeyInch != nullptr ? Converted(plain, DisplayTextToMetric) : plain;
+    double low = 0.0, high = 0.0;
+    RowRange(row, &low, &high);
+    double value = 0.0;
+    if (!plat::ParseDouble(metric, value) || value < low || value > high) return WholeEntry::Limit;
+    if (stored != nullptr) *stored = metric;
+    return WholeEntry::Ok;
+}
+
+WholeEntry CParamBaseDialog::CheckStoredRow(int row) const {
+    // The stored text as the loaders read it (an exponent included), against the row's range.
+    const double value = plat::StrtodC(m_rows[static_cast<std::size_t>(row)].storedText.c_str(), nullptr);
+    if (RowKind(row) == NumberKind::Whole && value != std::trunc(value)) return WholeEntry::NotWhole;
+    double low = 0.0, high = 0.0;
+    RowRange(row, &low, &high);
+    return value < low || value > high ? WholeEntry::Limit : WholeEntry::Ok;
+}
+
 std::string CParamBaseDialog::RowTextToWrite(int row) const {
     const Row& r = m_rows[static_cast<std::size_t>(row)];
     if (r.def->kind == kParamChoice) return plat::StrFormatC("%d", ChoiceValue(row));
     // Rows the operator cannot edit, and rows left as shown, keep their stored text whole.
     if (!Editable(row)) return r.storedText;
-    std::string typed = FromQt(qobject_cast<QLineEdit*>(ValueControl(row))->text());
-    if (typed.size() > kParamTextSize - 1) typed.resize(kParamTextSize - 1);
-    if (ToQt(typed).compare(r.shownText, Qt::CaseInsensitive) == 0 && IsNumberText(r.storedText)) return r.storedText;
-    return r.def->unitKeyInch != nullptr ? Converted(typed, DisplayTextToMetric) : typed;
+    const QString typed = qobject_cast<QLineEdit*>(ValueControl(row))->text();
+    if (typed.compare(r.shownText, Qt::CaseInsensitive) == 0 && IsNumberText(r.storedText)) return r.storedText;
+    // What is written is the plain form of the value the row took, never the typed text.
+    std::string stored;
+    if (CheckRow(row, &stored) == WholeEntry::Ok) return stored;
+    std::string text = FromQt(typed);
+    if (text.size() > kParamTextSize - 1) text.resize(kParamTextSize - 1);
+    return text;
 }
 
 bool CParamBaseDialog::RowChanged(int row) const {
@@ -349,38 +405,19 @@ int CParamBaseDialog::ValidateValues() {
         const Row& r = m_rows[static_cast<std::size_t>(i)];
         // Only rows the operator can reach are checked: a hidden or disabled row keeps its value.
         if (Editable(i) && r.def->kind == kParamNumber) {
-            ParamDef shown = *r.def;
-            shown.labelKey = r.layout.labelKey;
-            double value = 0.0;
-            bool refused = ParseParamValue(*g_pSettings, RowTextToWrite(i).c_str(), shown, &value, -1) != kParamOk;
-            double fieldMinimum = 0.0, fieldMaximum = 0.0;
-            if (!refused && ParamFieldBounds(shown.key, &fieldMinimum, &fieldMaximum) &&
-                (value < fieldMinimum || value > fieldMaximum)) {
-                // Beyond what its settings field holds (CK_LIMITS 0): stored, the value would be
-                // cut to the field's limit while the file keeps what was typed.
-                ParamDef held = shown;
-                held.minimum = static_cast<int>(fieldMinimum);
-                held.maximum = static_cast<int>(fieldMaximum);
-                SetParamRowRefusal(held, "LIMIT_ERROR");
-                refused = true;
-            }
-            if (!refused && r.layout.filter == ParamFilter::Real && value < 0 && shown.minimum >= 0) {
-                // A row typed without a minus takes no negative value, whatever CK_LIMITS says.
-                SetParamRowRefusal(shown, "LIMIT_ERROR");
-                refused = true;
-            }
-            if (!refused && r.layout.filter == ParamFilter::Integer) {
-                // A whole-number row takes neither a fraction nor, whatever CK_LIMITS says, a
-                // negative value.
-                if (value != std::trunc(value)) {
-                    SetParamWholeNumberError(shown);
-                    refused = true;
-                } else if (value < 0 && shown.minimum >= 0) {
-                    SetParamRowRefusal(shown, "LIMIT_ERROR");
-                    refused = true;
-                }
-            }
-            if (refused) {
+            const QString typed = qobject_cast<QLineEdit*>(ValueControl(i))->text();
+            // A row left as shown keeps its stored value when that is a number.
+            const bool unchanged = typed.compare(r.shownText, Qt::CaseInsensitive) == 0 && IsNumberText(r.storedText);
+            const WholeEntry result = unchanged ? CheckStoredRow(i) : CheckRow(i, nullptr);
+            if (result != WholeEntry::Ok) {
+                // The refusal names the row and the range it takes, in the unit shown.
+                ParamDef held = *r.def;
+                held.labelKey = r.layout.labelKey;
+                double low = 0.0, high = 0.0;
+                RowRange(i, &low, &high);
+                held.minimum = static_cast<int>(low);
+                held.maximum = static_cast<int>(high);
+                SetParamRowRefusal(held, EntryRefusalKey(result));
                 AttentionBox(g_errorText);
                 ValueControl(i)->setFocus();
                 return -1;
@@ -491,8 +528,8 @@ void CConfOffsetRallaDlg2::OnValuesLoaded() {
 
 void CConfOffsetRallaDlg2::EnableRowsOf(int position) {
     const bool on = qobject_cast<QCheckBox*>(Control(kEnableBoxIds[position]))->isChecked();
-    for (const char* axis : {"OFFX_T%d", "OFFY_T%d", "OFFZ_T%d"}) {
-        const int row = RowIndex(plat::StrFormatC(axis, 5 + position).c_str());
+    for (const char* axis : {"OFFX_T", "OFFY_T", "OFFZ_T"}) {
+        const int row = RowIndex((axis + std::to_string(5 + position)).c_str());
         if (row >= 0) SetRowEnabled(row, on);
     }
 }

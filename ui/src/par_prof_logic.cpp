@@ -255,23 +255,54 @@ bool StoredValueInRange(const ProfileSetField& f, const std::string& stored, con
     return v >= minimum && v <= maximum;
 }
 
+NumberKind SetFieldKind(const ProfileSetField& f, const MachineSettings& s) {
+    if (Is(f, "NR_LABEL")) return NumberKind::Whole;
+    double minimum = 0.0, maximum = 0.0;
+    return SetFieldLimits(f, s, &minimum, &maximum) && minimum >= 0 ? NumberKind::Decimal : NumberKind::SignedDecimal;
+}
+
+namespace {
+// The range of a field in its stored form: the label count's own, else SetFieldLimits.
+void EntryLimits(const ProfileSetField& f, const MachineSettings& s, double* minimum, double* maximum) {
+    if (Is(f, "NR_LABEL")) {
+        *minimum = 0;
+        *maximum = kLabelCountMax;
+    } else if (!SetFieldLimits(f, s, minimum, maximum)) {
+        *minimum = -kThousandthsLimit;
+        *maximum = kThousandthsLimit;
+    }
+}
+} // namespace
+
 std::string SetEntryRefusal(const ProfileSetField& f, const std::string& entry, const MachineSettings& s,
                             int variant, int unitSystem) {
     if (f.errorKey == nullptr) return std::string();
-    if (entry.empty()) return f.machineFallback ? std::string() : std::string(MsgError(f.errorKey));
-    if (Is(f, "NR_LABEL")) {
-        // A label count takes any whole number from 0 up to what the count holds.
-        const WholeEntry check = CheckWholeEntry(entry, 0, kLabelCountMax);
-        if (check == WholeEntry::Ok) return std::string();
-        return WholeEntryRefusal(check, MsgString(f.Label(variant)), 0, kLabelCountMax, nullptr);
-    }
-    if (ParseThousandths(entry.c_str(), nullptr) != 0) return MsgError(f.errorKey);
-    if (StoredValueInRange(f, StoredText(f, entry), s)) return std::string();
+    if (entry.empty() && f.machineFallback) return std::string();
     double minimum = 0.0, maximum = 0.0;
-    SetFieldLimits(f, s, &minimum, &maximum);
+    EntryLimits(f, s, &minimum, &maximum);
     const bool inches = f.kind == SetValueKind::Length && unitSystem == kUnitInches;
-    return std::string(MsgString(f.Label(variant))) + "\n" + MsgError("LIMIT_ERROR") + "\n" +
-           RangeText(minimum, maximum, SetFieldUnitKey(f, unitSystem), inches);
+    const std::string range = RangeText(minimum, maximum, SetFieldUnitKey(f, unitSystem), inches);
+    std::string plain;
+    WholeEntry result = CheckNumberEntry(entry, SetFieldKind(f, s), -HUGE_VAL, HUGE_VAL, &plain);
+    // A text that is no number: the field's own error text (the label count: its label and
+    // the reason), and the range it takes.
+    if (result == WholeEntry::Syntax && !Is(f, "NR_LABEL")) return std::string(MsgError(f.errorKey)) + "\n" + range;
+    if (result == WholeEntry::Ok) {
+        double v = 0.0;
+        const std::string stored = StoredText(f, plain);
+        if (!plat::ParseDouble(stored, v) || v < minimum || v > maximum || !StoredValueInRange(f, stored, s))
+            result = WholeEntry::Limit;
+    }
+    if (result == WholeEntry::Ok) return std::string();
+    return std::string(MsgString(f.Label(variant))) + "\n" + MsgError(EntryRefusalKey(result)) + "\n" + range;
+}
+
+std::string SetEntryStoredText(const ProfileSetField& f, const std::string& entry, const MachineSettings& s) {
+    // An empty entry of a value with a machine fallback stores "-1": use the machine's.
+    if (entry.empty() && f.machineFallback) return "-1";
+    std::string plain;
+    if (CheckNumberEntry(entry, SetFieldKind(f, s), -HUGE_VAL, HUGE_VAL, &plain) != WholeEntry::Ok) plain = entry;
+    return StoredText(f, plain);
 }
 
 std::string StoredText(const ProfileSetField& f, const std::string& entry) {

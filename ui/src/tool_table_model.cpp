@@ -203,21 +203,20 @@ std::string CellRefusal(int cell, int kind, const std::string& typed, const std:
         return std::string(MsgString(limit.labelKey)) + "\n" + MsgError(reason) + "\n" + ToolLimitText(limit);
     };
     if (typed.find_first_not_of(" \t") == std::string::npos) return refusal("T_INCOMPLETA");
-    if (limit.whole) {
-        const WholeEntry check = CheckWholeEntry(typed, static_cast<int32_t>(limit.minimum),
-                                                 static_cast<int32_t>(limit.maximum));
-        if (check == WholeEntry::Ok) return std::string();
-        return refusal(check == WholeEntry::Syntax ? "SYNTAX_ERROR"
-                       : check == WholeEntry::NotWhole ? "WHOLE_NUMBER_ERROR"
-                                                       : "LIMIT_ERROR");
+    // One grammar for every cell (CheckNumberEntry): the speed and coolant are whole, a cell
+    // whose range has no negative takes no minus ("-0" included).
+    const NumberKind entryKind = limit.whole ? NumberKind::Whole
+                                 : limit.minimum < 0 ? NumberKind::SignedDecimal
+                                                     : NumberKind::Decimal;
+    std::string plain;
+    WholeEntry check = CheckNumberEntry(typed, entryKind, -HUGE_VAL, HUGE_VAL, &plain);
+    if (check == WholeEntry::Ok) {
+        const double number = plat::StrtodC(plain.c_str(), nullptr);
+        const double mm = limit.length ? DisplayToMetricF(plain.c_str(), kQuantityLength) : number;
+        if (!limit.Holds(mm) || !limit.Holds(static_cast<float>(mm))) check = WholeEntry::Limit;
     }
-    // One decimal number and nothing after it: "2,5" is never read as 2 or 25.
-    const char* end = typed.c_str();
-    const double number = plat::StrtodC(typed.c_str(), &end);
-    if (end == typed.c_str() || *end != '\0' || !std::isfinite(number)) return refusal("SYNTAX_ERROR");
-    const double mm = limit.length ? DisplayToMetricF(typed.c_str(), kQuantityLength) : number;
-    if (!limit.Holds(mm) || !limit.Holds(static_cast<float>(mm))) return refusal("LIMIT_ERROR");
-    return std::string();
+    if (check == WholeEntry::Ok) return std::string();
+    return refusal(EntryRefusalKey(check));
 }
 
 bool ReadCellText(ToolFileRecord& tool, int cell, const std::string& typed, const std::string& shown, int shownKind) {
@@ -228,18 +227,18 @@ bool ReadCellText(ToolFileRecord& tool, int cell, const std::string& typed, cons
     // its meaning, a length or not).
     const bool sameMeaning = kind != CellValue::Second || SecondIsLength(shownKind) == SecondIsLength(tool.kind);
     if (typed == shown && sameMeaning) return true;
-    // A typed value is one number or nothing: "2,5" is never read as 2.
-    const char* end = typed.c_str();
-    plat::StrtodC(typed.c_str(), &end);
-    if (end == typed.c_str() || *end != '\0') return false;
+    // A typed value is one number or nothing ("2,5" is never read as 2), read as its plain
+    // form: "-0" is 0, "5." is 5.
+    std::string plain;
+    if (CheckNumberEntry(typed, NumberKind::SignedDecimal, -HUGE_VAL, HUGE_VAL, &plain) != WholeEntry::Ok) return false;
     if (int32_t* integer = IntegerOf(tool, cell)) {
-        const double v = plat::StrtodC(typed.c_str(), nullptr);
+        const double v = plat::StrtodC(plain.c_str(), nullptr);
         *integer = static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
         return true;
     }
     const bool length = kind == CellValue::Length || (kind == CellValue::Second && SecondIsLength(tool.kind));
-    *RealOf(tool, cell) = length ? DisplayToMetricF(typed.c_str(), kQuantityLength)
-                                 : static_cast<float>(plat::StrtodC(typed.c_str(), nullptr));
+    *RealOf(tool, cell) = length ? DisplayToMetricF(plain.c_str(), kQuantityLength)
+                                 : static_cast<float>(plat::StrtodC(plain.c_str(), nullptr));
     return true;
 }
 

@@ -62,12 +62,16 @@ inline constexpr int kMaxRepetitions = 32767;
 // The lines of the repetition step box from the top; the top line is selected.
 std::vector<std::string> StepBoxEntries(int stepRip, const std::string& allText);
 
-// The step typed or chosen: allText gives 0; otherwise a decimal number 1..32767 with nothing
-// after it but a line end. true with step set, false when refused.
+// The step typed or chosen: allText gives 0; otherwise a whole number 1..32767 of the one
+// grammar of numeric fields (CheckNumberEntry: " 5", "5." and "+5" are 5). Empty with step set,
+// else the refusal: "<ERR_PAR> <S_PASSO_RIP>", the reason and the range.
+std::string CheckStepText(const std::string& text, const std::string& allText, int* step);
+// The same as a yes or no.
 bool ParseStepText(const std::string& text, const std::string& allText, int* step);
 // Repetitions to run now: the step, or every repetition left when the step is 0 or larger.
 int RepetitionsToRun(int step, int repetitionsLeft);
-// Repetitions typed by the operator: a decimal number 0..32767 (a final line end allowed).
+// Repetitions typed by the operator: a whole number 0..32767 of the grammar of the repetitions
+// box (CheckNumberEntry), so what the box took is read as the value it showed.
 bool ParseRepetitionsText(const std::string& text, uint16_t* count);
 
 // The identity of a bar for the automatic next bar.

@@ -21,12 +21,47 @@ enum class WholeEntry {
     Limit,    // outside the range (a negative where none is allowed, a number too long to hold)
 };
 
-// The text of a whole-number field: leading blanks allowed, an optional sign, digits, and a
-// point followed by zeros only ("12.0" is twelve); nothing after it (an exponent, "1e3", is
-// no whole number typed). With Ok, value holds it.
+// The three kinds of numeric field of every window. One grammar for all of them:
+//   - blanks and line ends around the number are dropped (" 5", "5 ", a pasted "2.5\n");
+//   - an optional sign, "+" or "-"; then digits with at most one point, at least one digit
+//     ("5.", ".5" and "5.0" are numbers); nothing else (no comma, exponent, hexadecimal, inner
+//     blank, letter or character outside the digits 0-9): SYNTAX_ERROR;
+//   - at most kEntryMaxDecimals significant decimals (more than any reader keeps): SYNTAX_ERROR;
+//   - Whole: a fraction other than zeros is WHOLE_NUMBER_ERROR;
+//   - Whole and Decimal take no minus, "-0" included: LIMIT_ERROR (the range starts at 0 or above);
+//   - a value outside minimum .. maximum (both included): LIMIT_ERROR.
+// What a field stores is the plain form of the value it took: no sign but the minus of a
+// value below 0, no leading zeros, no trailing point or fraction zeros, no blanks or line end
+// ("+5" "5." "5.0" " 5" "5 " -> "5", "-0" -> "0", "-.50" -> "-0.5", "007" -> "7").
+enum class NumberKind {
+    Whole,         // counts, speeds, coolant frequencies: no fraction, no minus
+    Decimal,       // lengths and feeds that take no minus
+    SignedDecimal, // offsets and corrections: a minus allowed
+};
+
+inline constexpr int kEntryMaxDecimals = 9;
+
+// Checks one typed number of a field of the kind and range. With Ok, plain holds the text to
+// store and value its value.
+WholeEntry CheckNumberEntry(std::string_view text, NumberKind kind, double minimum, double maximum,
+                            std::string* plain = nullptr, double* value = nullptr);
+
+// The plain form of a text that is one number of the grammar above with any sign (the kind's
+// and range's checks left out), or the text itself when it is none. For texts written by the
+// program itself (an inch value converted to millimetres).
+std::string PlainNumberText(std::string_view text);
+
+// The text of a whole-number field (CheckNumberEntry with NumberKind::Whole). With Ok, value
+// holds it.
 WholeEntry CheckWholeEntry(std::string_view text, int32_t minimum, int32_t maximum, int32_t* value = nullptr);
 
-// The refusal of a whole-number field: the label text (when given) on its own line, the reason
-// (SYNTAX_ERROR, WHOLE_NUMBER_ERROR or LIMIT_ERROR of the error table) and the range.
+// The refusal of a numeric field: the label text (when given) on its own line, the reason
+// (SYNTAX_ERROR, WHOLE_NUMBER_ERROR or LIMIT_ERROR of the error table) and the range (in
+// inches with four decimals when inches: the limits are then millimetres).
+std::string NumberEntryRefusal(WholeEntry result, const char* labelText, double minimum, double maximum,
+                               const char* unitKey, bool inches = false);
+// The same for a whole-number field.
 std::string WholeEntryRefusal(WholeEntry result, const char* labelText, int32_t minimum, int32_t maximum,
                               const char* unitKey);
+// The error-table key of a result other than Ok.
+const char* EntryRefusalKey(WholeEntry result);

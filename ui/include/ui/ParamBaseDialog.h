@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/number_entry.h"
 #include "machine/params.h"
 #include "ui/ResizeDialog.h"
 #include "ui/param_dialog_tables.h"
@@ -64,7 +65,8 @@ protected:
     virtual void OnValuesLoaded() {}
     // Set by a BeforeSave that has already shown why the group's file fails.
     bool m_fileFaultShown = false;
-    // The row's text in millimetres as it would be written now.
+    // The row's text in millimetres as it would be written now: the stored text of a row left
+    // as shown, else the plain form of the value typed.
     std::string RowTextToWrite(int row) const;
     void SetRowEnabled(int row, bool enabled);
 
@@ -83,6 +85,12 @@ private:
     bool Editable(int row) const;
     int ChoiceValue(int row) const;
     bool RowChanged(int row) const;
+    // The kind of a number row (whole, decimal, signed decimal), the range it takes in its
+    // stored unit, and the check of its typed text (stored: the text to write).
+    NumberKind RowKind(int row) const;
+    void RowRange(int row, double* minimum, double* maximum) const;
+    WholeEntry CheckRow(int row, std::string* stored) const;
+    WholeEntry CheckStoredRow(int row) const; // a row left as shown: its stored value
 
     const ParamDialogSpec& m_spec;
     bool m_listOpen;

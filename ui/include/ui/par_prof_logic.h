@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/number_entry.h"
+
 class MachineSettings;
 
 namespace ui {
@@ -91,11 +93,19 @@ inline constexpr int32_t kLabelCountMax = INT32_MAX;
 // False for a field that holds no number (choices, check boxes, the label count).
 bool SetFieldLimits(const ProfileSetField& field, const MachineSettings& s, double* minimum, double* maximum);
 
-// The refusal of an entry on OK, empty when it is taken: a text that is no number gives the
-// field's own error text; a number out of range the field's label, LIMIT_ERROR and the range
-// in the unit shown (unitSystem 1 mm, 2 inches); a label count its whole-number refusal.
+// The kind of a value's entry: the label count is whole; a value whose range reaches below 0
+// is signed; the others are decimals that take no minus.
+NumberKind SetFieldKind(const ProfileSetField& field, const MachineSettings& s);
+
+// The refusal of an entry on OK (the grammar of CheckNumberEntry), empty when it is taken: a
+// text that is no number gives the field's own error text; a number out of range, a minus
+// where the field takes none or a fraction in the label count the field's label and the
+// reason; each followed by the range in the unit shown (unitSystem 1 mm, 2 inches).
 std::string SetEntryRefusal(const ProfileSetField& field, const std::string& entry, const MachineSettings& s,
                             int variant, int unitSystem);
+// The text stored for an entry that SetEntryRefusal took: the plain form of its value (a
+// length in millimetres), "-1" for an empty entry of a value with a machine fallback.
+std::string SetEntryStoredText(const ProfileSetField& field, const std::string& entry, const MachineSettings& s);
 
 // True when a series or code may be used in a path (no separators, "." or "..", drive colon,
 // control characters) and is not empty.
