@@ -58,19 +58,53 @@ protected:
 };
 
 TEST_F(ListFilesTest, TestListIterationAndExhaustion) {
-    std::string path;
-    EXPECT_EQ(app::NextTestListFile(dir_ + "/", 0, path), 2); // no TestList.txt
+    std::string path, name;
+    EXPECT_EQ(app::NextTestListFile(dir_ + "/", {}, path, name), 2); // no TestList.txt
     Write("TestList.txt", "A.lda\r\nB.lda\nC.lda");
-    const char* expected[] = {"A.lda", "B.lda", "C.lda"};
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(app::NextTestListFile(dir_ + "/", i, path), 1) << i;
-        EXPECT_EQ(path, dir_ + "\\" + expected[i]);
+    std::vector<std::string> taken;
+    for (const char* expected : {"A.lda", "B.lda", "C.lda"}) {
+        ASSERT_EQ(app::NextTestListFile(dir_ + "/", taken, path, name), 1) << expected;
+        EXPECT_EQ(path, dir_ + "\\" + expected);
+        EXPECT_EQ(name, expected);
+        taken.push_back(name);
     }
-    EXPECT_EQ(app::NextTestListFile(dir_ + "/", 3, path), 2);
+    EXPECT_EQ(app::NextTestListFile(dir_ + "/", taken, path, name), 2);
     // A line longer than any read buffer is still one line.
     Write("TestList.txt", std::string(600, 'x') + "\nB.lda\n");
-    ASSERT_EQ(app::NextTestListFile(dir_, 1, path), 1);
+    ASSERT_EQ(app::NextTestListFile(dir_, {std::string(600, 'x')}, path, name), 1);
     EXPECT_EQ(path, dir_ + "\\B.lda");
+}
+
+// The TestList replaced while a list runs: the next list is the one after the list that ran,
+// found by its name, whatever line it stands on now; a list named twice runs twice.
+TEST_F(ListFilesTest, TestListReplacedWhileAListRuns) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> taken; // lists run so far
+        const char* replaced;           // the TestList now
+        const char* next;               // nullptr: the run ends
+    } rows[] = {
+        {"the finished list taken out", {"A.lda"}, "B.lda\r\nC.lda\r\n", "B.lda"},
+        {"a list put before the running one", {"A.lda"}, "X.lda\r\nA.lda\r\nB.lda\r\n", "B.lda"},
+        {"a list put after the running one", {"A.lda"}, "A.lda\r\nX.lda\r\nB.lda\r\n", "X.lda"},
+        {"the same list twice", {"A.lda", "B.lda"}, "A.lda\r\nB.lda\r\nA.lda\r\n", "A.lda"},
+        {"the same list twice, both run", {"A.lda", "B.lda", "A.lda"}, "A.lda\r\nB.lda\r\nA.lda\r\n", nullptr},
+        {"every list run taken out", {"A.lda", "B.lda"}, "C.lda\r\n", "C.lda"},
+        {"the last list run", {"A.lda", "B.lda"}, "A.lda\r\nB.lda\r\n", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write("TestList.txt", row.replaced);
+        std::string path, name;
+        const int result = app::NextTestListFile(dir_, row.taken, path, name);
+        if (row.next == nullptr) {
+            EXPECT_EQ(result, 2) << name;
+            continue;
+        }
+        ASSERT_EQ(result, 1);
+        EXPECT_EQ(name, row.next);
+        EXPECT_EQ(path, dir_ + "\\" + row.next);
+    }
 }
 
 TEST_F(ListFilesTest, TimeLogsFreshAndContinued) {

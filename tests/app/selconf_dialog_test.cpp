@@ -280,6 +280,24 @@ TEST_F(SelConfAppTest, ConfirmationShowsTheFirstBarAndRefusesABadStep) {
     EXPECT_FALSE(conf->Closed());
 }
 
+// The configuration "OUTPUT.DEB" copies is the one the bar runs with: the step this
+// confirmation stores, still held by its one batched write of "CONFIG.PAR", is in it.
+TEST_F(SelConfAppTest, OutputDebShowsTheStepTheBarRunsWith) {
+    OpenDemoList();
+    CConfBarDialog* conf = Confirm();
+    ASSERT_NE(conf, nullptr);
+    ASSERT_EQ(g_pSettings->STEP_RIP, 0);
+    auto* box = qobject_cast<QComboBox*>(conf->Control(CConfBarDialog::kIdStepBox));
+    box->setEditText("2");
+    conf->OnOK();
+    const std::string deb = ReadFile(program_ + "OUTPUT.DEB");
+    EXPECT_NE(deb.find("\r\nSTEP_RIP=2\r\n"), std::string::npos) << deb.substr(0, 1500);
+    EXPECT_EQ(deb.find("STEP_RIP=0"), std::string::npos);
+    // The file itself gets the step at the confirmation's end, in its one replacement.
+    EXPECT_EQ(plat::GetProfileInt("GENERAL", "STEP_RIP", -1, (program_ + "CONF/CONFIG.PAR").c_str()), 2);
+    WaitForRun(conf);
+}
+
 TEST_F(SelConfAppTest, OfficeBarStartsOnceAndTheMonitorRunsOnce) {
     OpenDemoList();
     CConfBarDialog* conf = Confirm();
