@@ -14,6 +14,7 @@
 #include "machine/path_table.h"
 #include "machine/ralla_tools.h"
 #include "machine/settings.h"
+#include "platform/paths.h"
 #include "test_support/lda_writer.h"
 
 namespace {
@@ -103,5 +104,20 @@ void BM_RepetitionEnd(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RepetitionEnd)->Unit(benchmark::kMicrosecond);
+
+// Anchor: the count's two bytes written in place and synced, as the end of a repetition writes
+// them, without any check: what the drive alone costs.
+void BM_CountWriteAlone(benchmark::State& state) {
+    OpenedList list(Install().list.c_str());
+    if (!list.IsLoaded()) return state.SkipWithError("the list did not load");
+    const long offset = list.Bar(7)->repetitionsOffset;
+    uint8_t word[2] = {1, 0};
+    for (auto _ : state) {
+        if (!plat::WriteBytesInPlace(Install().list, offset, word, sizeof word))
+            return state.SkipWithError("the count was not written");
+        word[0] = word[0] == 1 ? 2 : 1;
+    }
+}
+BENCHMARK(BM_CountWriteAlone)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,6 +1,9 @@
 // The job's record and the open list's identity: what the record keeps (owed names whole, a
 // finished repetition the list does not count yet) and what the program writes into, removes
 // or reads from a list the office changed while it was open (nothing).
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -65,6 +68,16 @@ TEST_F(JobRecordListTest, AListTheOfficeChangedIsNeitherWrittenNorRemoved) {
              bytes[lda::hdr::kDescription] ^= 0x20;
              ldatest::WriteBytes(path, bytes);
              (void)t;
+         }},
+        {"rewritten in place, same size, its modification time put back",
+         [](JobRecordListTest&, const std::string& path) {
+             struct stat before{};
+             ASSERT_EQ(::stat(path.c_str(), &before), 0);
+             std::vector<uint8_t> bytes = ldatest::ReadBytes(path);
+             bytes[lda::hdr::kDescription] ^= 0x20;
+             ldatest::WriteBytes(path, bytes);
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
          }},
         {"truncated",
          [](JobRecordListTest&, const std::string& path) {
