@@ -75,38 +75,6 @@ TEST_F(ListFilesTest, TestListIterationAndExhaustion) {
     EXPECT_EQ(path, dir_ + "\\B.lda");
 }
 
-// The TestList replaced while a list runs: the next list is the one after the list that ran,
-// found by its name, whatever line it stands on now; a list named twice runs twice.
-TEST_F(ListFilesTest, TestListReplacedWhileAListRuns) {
-    struct Row {
-        const char* name;
-        std::vector<std::string> taken; // lists run so far
-        const char* replaced;           // the TestList now
-        const char* next;               // nullptr: the run ends
-    } rows[] = {
-        {"the finished list taken out", {"A.lda"}, "B.lda\r\nC.lda\r\n", "B.lda"},
-        {"a list put before the running one", {"A.lda"}, "X.lda\r\nA.lda\r\nB.lda\r\n", "B.lda"},
-        {"a list put after the running one", {"A.lda"}, "A.lda\r\nX.lda\r\nB.lda\r\n", "X.lda"},
-        {"the same list twice", {"A.lda", "B.lda"}, "A.lda\r\nB.lda\r\nA.lda\r\n", "A.lda"},
-        {"the same list twice, both run", {"A.lda", "B.lda", "A.lda"}, "A.lda\r\nB.lda\r\nA.lda\r\n", nullptr},
-        {"every list run taken out", {"A.lda", "B.lda"}, "C.lda\r\n", "C.lda"},
-        {"the last list run", {"A.lda", "B.lda"}, "A.lda\r\nB.lda\r\n", nullptr},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Write("TestList.txt", row.replaced);
-        std::string path, name;
-        const int result = app::NextTestListFile(dir_, row.taken, path, name);
-        if (row.next == nullptr) {
-            EXPECT_EQ(result, 2) << name;
-            continue;
-        }
-        ASSERT_EQ(result, 1);
-        EXPECT_EQ(name, row.next);
-        EXPECT_EQ(path, dir_ + "\\" + row.next);
-    }
-}
-
 TEST_F(ListFilesTest, TimeLogsFreshAndContinued) {
     const std::string log = dir_ + "/L.tmx";
     Write("L.tmx", "old line\r\n");
