@@ -66,6 +66,10 @@ void CMainFrame::TotalFinishedListLog(const std::string& listPath) {
 
 int CMainFrame::NextTestListFile(std::string& path) {
     const char* dirLda = g_pSettings != nullptr ? g_pSettings->DIR_LDA : "";
+    // The counter says how many lists were taken (reset, the test list starts again); the names
+    // say which.
+    if (listsOpened >= 0 && static_cast<std::size_t>(listsOpened) < testListsTaken.size())
+        testListsTaken.resize(static_cast<std::size_t>(listsOpened));
     return app::NextTestListFile(dirLda, testListsTaken, path, testListName);
 }
 

@@ -88,8 +88,8 @@ public:
     int firstList = 1;
     int configUnlocked = 0;
     int listsOpened = 0;
-    // The automatic test run: the TestList lines of the lists taken so far, and the one being
-    // opened (the next list is found by name).
+    // The automatic test run: the TestList lines of the lists taken so far (the first
+    // listsOpened of them count), and the one being opened (the next list is found by name).
     std::vector<std::string> testListsTaken;
     std::string testListName;
     char listPath[260] = {};
