@@ -112,6 +112,35 @@ std::vector<ui::DialogControl> ControlTable() {
     return t;
 }
 
+// Whether any bar of the open list has repetitions left (the sort that removes a finished list
+// not run yet).
+bool AnyBarLeft() {
+    if (g_pBarList == nullptr) return false;
+    for (int i = 0; i < g_pBarList->BarCount(); ++i)
+        if (g_pBarList->Bar(i)->repetitionsLeft > 0) return true;
+    return false;
+}
+
+// The total appended to the list's time log at the end of the list; the operator hears of a
+// log that could not take it.
+void AppendListTotal() {
+    const bool fresh = MainFrame->timeLogFresh != 0;
+    // The list time is the machining time the CNC state object summed since the opening.
+    const double minutes = g_machiningTimeTotal;
+    if (!fresh) {
+        g_machiningTimeTotal = 0.0;
+        MainFrame->listTime = 0.0;
+    }
+    const app::TimeLogTotalResult total = app::AppendTimeLogTotal(MainFrame->timeLogPath, fresh, minutes);
+    if (total == app::TimeLogTotalResult::NotOpened) {
+        app::ShowTimeLogOpenError();
+    } else if (total == app::TimeLogTotalResult::NotRead) {
+        // The total would be wrong: none is written, and the operator hears which log.
+        if (!app::TellUnattended("time log", g_errorText))
+            ShowBox("T_ERRORE", g_errorText, BoxButtons::Ok, BoxIcon::Warning);
+    }
+}
+
 // The main window's minimise and maximise boxes, taken away while a monitor runs.
 class FrameBoxes {
 public:
@@ -730,6 +759,11 @@ void CConfBarDialog::OnCancel() {
 void CConfBarDialog::CloseRun() {
     if (m_closed) return;
     QPointer<CConfBarDialog> self(this);
+    // A finished list's total is in its time log before the list goes: a cut between the two
+    // then leaves the total written, and the restart removes the list without owing one.
+    const bool online = (g_pCncState != nullptr && g_pCncState->IsCncOn() != 0) || g_machineConnected != 0;
+    const bool totalOwed = MainFrame != nullptr && MainFrame->listRunning != 0 && online && !AnyBarLeft();
+    if (totalOwed) AppendListTotal();
     const int left = g_pBarList != nullptr ? g_pBarList->SortBarsByRepetitionsLeft() : 0;
     if (left == 0 && g_pBarList != nullptr && g_pBarList->FinishedListKept() &&
         !app::TellUnattended("list not removed", g_errorText))
@@ -746,23 +780,8 @@ void CConfBarDialog::CloseRun() {
     CloseDialog(); // nothing of this dialog is used after the end of the list
     if (MainFrame == nullptr) return;
     MainFrame->SetListTitle(0, nullptr);
-    const bool online = (g_pCncState != nullptr && g_pCncState->IsCncOn() != 0) || g_machineConnected != 0;
     if (MainFrame->listRunning != 0 && online) {
-        const bool fresh = MainFrame->timeLogFresh != 0;
-        // The list time is the machining time the CNC state object summed since the opening.
-        const double minutes = g_machiningTimeTotal;
-        if (!fresh) {
-            g_machiningTimeTotal = 0.0;
-            MainFrame->listTime = 0.0;
-        }
-        const app::TimeLogTotalResult total = app::AppendTimeLogTotal(MainFrame->timeLogPath, fresh, minutes);
-        if (total == app::TimeLogTotalResult::NotOpened) {
-            app::ShowTimeLogOpenError();
-        } else if (total == app::TimeLogTotalResult::NotRead) {
-            // The total would be wrong: none is written, and the operator hears which log.
-            if (!app::TellUnattended("time log", g_errorText))
-                ShowBox("T_ERRORE", g_errorText, BoxButtons::Ok, BoxIcon::Warning);
-        }
+        if (!totalOwed) AppendListTotal(); // the run ended with refused bars left
         if (g_testRun == 0 && MainFrame != nullptr) {
             if (MainFrame->isMinimized()) MainFrame->showMaximized();
             MainFrame->raise();

@@ -33,23 +33,45 @@ bool AllDigits(std::string_view s) {
     return true;
 }
 
-// The integer of a time-log field: blanks skipped, then digits up to the first other character.
-int ReadFieldNumber(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    int v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        if (v > 100000000) break; // three characters hold at most three digits
-        v = v * 10 + (s[i] - '0');
+// The time a time-log line ends with, as the CNC's time counter writes it: "s\"", "m'" or
+// "m' s\"" (digits, at most nine each), after a blank or at the line's start (lineStart: the
+// text given begins the line). -1 when the line ends otherwise.
+constexpr std::size_t kTimeDigitsMost = 9;
+int64_t TrailingTimeSeconds(std::string_view text, bool lineStart) {
+    // Digits ending at end: their value and where they begin, or false.
+    auto digitsBefore = [&text](std::size_t end, int64_t& value, std::size_t& begin) {
+        begin = end;
+        while (begin > 0 && text[begin - 1] >= '0' && text[begin - 1] <= '9') --begin;
+        if (begin == end || end - begin > kTimeDigitsMost) return false;
+        value = 0;
+        for (std::size_t i = begin; i < end; ++i) value = value * 10 + (text[i] - '0');
+        return true;
+    };
+    auto fieldStart = [&text, lineStart](std::size_t at) {
+        return at > 0 ? text[at - 1] == ' ' : lineStart;
+    };
+    if (text.empty()) return -1;
+    int64_t seconds = 0, minutes = 0;
+    std::size_t at = text.size();
+    if (text.back() == '"') {
+        if (!digitsBefore(at - 1, seconds, at)) return -1;
+        // "m' s\"": the minutes, an apostrophe and one blank before the seconds.
+        if (at >= 2 && text[at - 1] == ' ' && text[at - 2] == '\'') {
+            std::size_t begin = 0;
+            if (digitsBefore(at - 2, minutes, begin) && fieldStart(begin)) return minutes * 60 + seconds;
+            return -1;
+        }
+        return fieldStart(at) ? seconds : -1;
     }
-    return v;
+    if (text.back() == '\'') {
+        if (!digitsBefore(at - 1, minutes, at)) return -1;
+        return fieldStart(at) ? minutes * 60 : -1;
+    }
+    return -1;
 }
 
-// The three characters before position pos of the line (fewer at the line's start).
-std::string_view ThreeBefore(std::string_view line, std::size_t pos) {
-    const std::size_t start = pos >= 3 ? pos - 3 : 0;
-    return line.substr(start);
-}
+// The line a list's total is written on: it is no bar's time.
+constexpr std::string_view kTotalLineHead = "Total Elapsed Time:";
 
 } // namespace
 
@@ -227,13 +249,11 @@ std::string CutTypeText(const BarRecord& bar, int variant) {
 
 // ---------------------------------------------------------------- time log
 
-int TimeLogLineSeconds(std::string_view line) {
-    const std::size_t apostrophe = line.find('\'');
-    if (apostrophe == std::string_view::npos) return 0;
-    const int minutes = ReadFieldNumber(ThreeBefore(line, apostrophe));
-    const std::size_t quote = line.find('"');
-    const int seconds = quote == std::string_view::npos ? 0 : ReadFieldNumber(ThreeBefore(line, quote));
-    return minutes * 60 + seconds;
+int64_t TimeLogLineSeconds(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.substr(0, kTotalLineHead.size()) == kTotalLineHead) return 0;
+    const int64_t seconds = TrailingTimeSeconds(line, true);
+    return seconds > 0 ? seconds : 0;
 }
 
 std::string ElapsedText(int64_t seconds) {
@@ -251,31 +271,38 @@ void TimeLogTotaliser::Feed(std::string_view bytes) {
             EndLine();
             continue;
         }
-        // The field of a mark is the three characters before its first appearance on the line.
-        if (c == '\'' && !minutesSeen_) {
-            minutesSeen_ = true;
-            minutesField_ = last_;
-        } else if (c == '"' && !secondsSeen_) {
-            secondsSeen_ = true;
-            secondsField_ = last_;
+        // Only the line's start (is it a total?) and its end (its time) are kept.
+        if (head_.size() < kTotalLineHead.size()) head_ += c;
+        tail_ += c;
+        if (tail_.size() > kTailKept) {
+            tail_.erase(0, 1);
+            tailIsLine_ = false;
         }
-        last_ += c;
-        if (last_.size() > 3) last_.erase(0, 1);
     }
 }
 
 void TimeLogTotaliser::EndLine() {
-    if (minutesSeen_)
-        total_ += ReadFieldNumber(minutesField_) * int64_t{60} + (secondsSeen_ ? ReadFieldNumber(secondsField_) : 0);
-    last_.clear();
-    minutesField_.clear();
-    secondsField_.clear();
-    minutesSeen_ = secondsSeen_ = false;
+    std::string_view tail = tail_;
+    if (!tail.empty() && tail.back() == '\r') tail.remove_suffix(1);
+    if (head_ == kTotalLineHead) {
+        totalLast_ = true;
+    } else if (const int64_t seconds = TrailingTimeSeconds(tail, tailIsLine_); seconds >= 0) {
+        total_ += seconds;
+        totalLast_ = false;
+    }
+    head_.clear();
+    tail_.clear();
+    tailIsLine_ = true;
 }
 
 int64_t TimeLogTotaliser::TotalSeconds() {
     EndLine(); // a last line without its line end counts as well
     return total_;
+}
+
+bool TimeLogTotaliser::EndsWithTotal() {
+    EndLine();
+    return totalLast_;
 }
 
 std::string TimeLogTotalText(bool fresh, double listMinutes, std::string_view contents) {
@@ -288,26 +315,47 @@ std::string TimeLogTotalText(bool fresh, double listMinutes, std::string_view co
     return ElapsedText(total.TotalSeconds());
 }
 
-TimeLogTotalResult AppendTimeLogTotal(const std::string& path, bool fresh, double listMinutes) {
-    std::string total = TimeLogTotalText(fresh, listMinutes, {});
-    if (!fresh) {
-        // The log is read as it streams in: a long-lived log has no size the total stops at. A
-        // log that cannot be read gets no total (it would be wrong); a missing one totals 0.
-        TimeLogTotaliser sum;
-        if (!plat::ReadFileChunks(path, [&sum](std::string_view bytes) {
-                sum.Feed(bytes);
-                return true;
-            }) && errno != ENOENT) {
-            SetFileFaultText(false, path.c_str(), errno);
-            return TimeLogTotalResult::NotRead;
-        }
-        total = ElapsedText(sum.TotalSeconds());
-    }
+namespace {
+// The log's lines summed as it streams in: a long-lived log has no size the total stops at.
+// false (g_errorText names the log) when it exists and cannot be read; a missing one sums 0.
+bool SumTimeLog(const std::string& path, TimeLogTotaliser& sum, bool* exists) {
+    errno = 0;
+    const bool read = plat::ReadFileChunks(path, [&sum](std::string_view bytes) {
+        sum.Feed(bytes);
+        return true;
+    });
+    if (exists != nullptr) *exists = read || errno != ENOENT;
+    if (read || errno == ENOENT) return true;
+    SetFileFaultText(false, path.c_str(), errno);
+    return false;
+}
+
+TimeLogTotalResult AppendTotalText(const std::string& path, const std::string& total) {
     FILE* f = plat::OpenFile(path, "ab");
     if (f == nullptr) return TimeLogTotalResult::NotOpened;
     const std::string text = std::string(60, '=') + "\r\n" + "\r\nTotal Elapsed Time: " + total + "\r\n";
     const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return std::fclose(f) == 0 && written ? TimeLogTotalResult::Written : TimeLogTotalResult::NotOpened;
+}
+} // namespace
+
+TimeLogTotalResult AppendTimeLogTotal(const std::string& path, bool fresh, double listMinutes) {
+    std::string total = TimeLogTotalText(fresh, listMinutes, {});
+    if (!fresh) {
+        // A log that cannot be read gets no total (it would be wrong).
+        TimeLogTotaliser sum;
+        if (!SumTimeLog(path, sum, nullptr)) return TimeLogTotalResult::NotRead;
+        total = ElapsedText(sum.TotalSeconds());
+    }
+    return AppendTotalText(path, total);
+}
+
+TimeLogTotalResult AppendOwedTimeLogTotal(const std::string& path) {
+    TimeLogTotaliser sum;
+    bool exists = false;
+    if (!SumTimeLog(path, sum, &exists)) return TimeLogTotalResult::NotRead;
+    if (!exists || sum.EndsWithTotal()) return TimeLogTotalResult::NothingOwed;
+    return AppendTotalText(path, ElapsedText(sum.TotalSeconds()));
 }
 
 } // namespace app

@@ -4,6 +4,7 @@
 
 #include "machine/ui_services.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -36,30 +37,59 @@ std::string TestListFolder(const std::string& dirLda) {
     return f;
 }
 
-int NextTestListFile(const std::string& dirLda, int listsOpened, std::string& path) {
+int NextTestListFile(const std::string& dirLda, const std::vector<std::string>& taken, std::string& path,
+                     std::string& name) {
     const std::string folder = TestListFolder(dirLda);
     FILE* f = plat::OpenFile(folder + "\\TestList.txt", "rb");
     if (f == nullptr) return 2;
     // Whole lines of any length: a line longer than a read buffer is still one line.
-    auto readLine = [f](std::string& line) {
-        line.clear();
-        int c;
-        bool any = false;
-        while ((c = std::fgetc(f)) != EOF) {
-            any = true;
-            if (c == '\n') break;
-            line.push_back(static_cast<char>(c));
-        }
-        return any;
-    };
+    std::vector<std::string> lines;
     std::string line;
-    bool ok = true;
-    for (int i = 0; i < listsOpened && ok; ++i) ok = readLine(line);
-    if (ok) ok = readLine(line);
+    bool any = false;
+    for (int c; (c = std::fgetc(f)) != EOF;) {
+        any = true;
+        if (c != '\n') {
+            line.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        line.clear();
+        any = false;
+    }
     std::fclose(f);
-    if (!ok) return 2;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    path = folder + "\\" + line;
+    if (any) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    auto timesTaken = [&taken](const std::string& n) {
+        return static_cast<std::size_t>(std::count(taken.begin(), taken.end(), n));
+    };
+    std::size_t next = lines.size();
+    bool found = taken.empty();
+    if (found) next = 0;
+    if (!found) {
+        // The line of the list taken last, by its appearance.
+        const std::string& last = taken.back();
+        const std::size_t appearance = timesTaken(last);
+        std::size_t seen = 0;
+        for (std::size_t i = 0; i < lines.size() && !found; ++i)
+            if (lines[i] == last && ++seen == appearance) {
+                found = true;
+                next = i + 1;
+            }
+    }
+    if (!found) {
+        // The file changed under the run: the first list not yet run as often as it appears.
+        for (std::size_t i = 0; i < lines.size() && next == lines.size(); ++i) {
+            const std::size_t appearance =
+                static_cast<std::size_t>(std::count(lines.begin(), lines.begin() + static_cast<long>(i) + 1, lines[i]));
+            if (appearance > timesTaken(lines[i])) next = i;
+        }
+    }
+    if (next >= lines.size()) return 2;
+    name = lines[next];
+    path = folder + "\\" + name;
     return 1;
 }
 

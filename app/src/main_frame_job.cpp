@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <string>
 
+#include "app/job_logic.h"
 #include "app/list_opening.h"
 #include "app/main_frame.h"
 #include "app/unattended.h"
@@ -37,17 +38,44 @@ void StartTimeLog(CMainFrame& frame, const std::string& path, bool fresh) {
 }
 } // namespace
 
-bool CMainFrame::NextListUnattended(const std::string& text) {
-    // The list passed over as if opened, so the run takes the next line of its test list.
-    if (!app::TellUnattended("list not opened", text)) return false;
-    ++listsOpened;
+bool CMainFrame::NextListUnattended(const std::string& text, const std::string* listPath) {
+    // The list passed over as if opened, so the run takes the next line of its test list. It is
+    // told under its own name (listPath) when the path table does not hold it yet.
+    if (listPath != nullptr ? !app::TellUnattendedAbout(*listPath, "list not opened", text)
+                            : !app::TellUnattended("list not opened", text))
+        return false;
+    CountListOpened();
     Post(UWM_OPEN_LIST, 0, 0);
     return true;
 }
 
+void CMainFrame::TotalFinishedListLog(const std::string& listPath) {
+    // The log the list's run wrote its bars into: its own when the controller answers, else the
+    // machine's.
+    const std::string programDir = PathSlot(PathTable::kProgramDir);
+    std::string log;
+    if (g_pCncState != nullptr && g_pCncState->IsCncOn() != 0)
+        log = app::ListTimeLogPath(programDir, app::ListDisplayPath(listPath));
+    else if (g_machineConnected == 1)
+        log = programDir + "LOG\\TMX-LOG.TMX";
+    if (log.empty()) return;
+    if (app::AppendOwedTimeLogTotal(log) == app::TimeLogTotalResult::NotRead &&
+        !app::TellUnattended("time log", g_errorText))
+        ShowBox("T_ERRORE", g_errorText);
+}
+
 int CMainFrame::NextTestListFile(std::string& path) {
     const char* dirLda = g_pSettings != nullptr ? g_pSettings->DIR_LDA : "";
-    return app::NextTestListFile(dirLda, listsOpened, path);
+    // The counter says how many lists were taken (reset, the test list starts again); the names
+    // say which.
+    if (listsOpened >= 0 && static_cast<std::size_t>(listsOpened) < testListsTaken.size())
+        testListsTaken.resize(static_cast<std::size_t>(listsOpened));
+    return app::NextTestListFile(dirLda, testListsTaken, path, testListName);
+}
+
+void CMainFrame::CountListOpened() {
+    ++listsOpened;
+    if (g_testRun != 0) testListsTaken.push_back(testListName);
 }
 
 void CMainFrame::OnOpenList() {
@@ -98,12 +126,13 @@ void CMainFrame::OnOpenList() {
     if (result != 1) {
         if (g_testRun != 0) Post(WM_CLOSE, 0, 0);
         listsOpened = 0;
+        testListsTaken.clear();
         SetListTitle(0, nullptr);
         return;
     }
     if (!FileExists(chosen.c_str())) {
         const std::string text = std::string(MsgError("ERR_FILE")) + " ( " + chosen + " )";
-        if (!NextListUnattended(text))
+        if (!NextListUnattended(text, &chosen))
             ShowBoxLiteralTitle(MsgString("M_OPENLIST"), text, BoxButtons::Ok, BoxIcon::Warning);
         SetListTitle(0, nullptr);
         return;
@@ -136,6 +165,8 @@ void CMainFrame::OnOpenList() {
         const std::string title = std::string(MsgString("T_LISTLAV")) + " " + list->ListName();
         if (!NextListUnattended(MsgError("ERR_LIST_NO_BARS")))
             ShowBoxLiteralTitle(title.c_str(), MsgError("ERR_LIST_NO_BARS"), BoxButtons::Ok, BoxIcon::Warning);
+        // A list that ended just before a cut: its time log gets the total it still owes.
+        TotalFinishedListLog(chosen);
         if (list->DeleteFinishedList() != 0 && !app::TellUnattended("list not removed", g_errorText))
             ShowBox("T_ERRORE", g_errorText);
         SetListTitle(0, nullptr);
@@ -164,6 +195,6 @@ void CMainFrame::OnOpenList() {
         StartTimeLog(*this, app::ListTimeLogPath(programDir, shown), fresh);
 
     Post(UWM_SHOW_SELBAR, 0, 0);
-    ++listsOpened;
+    CountListOpened();
 }
 

@@ -12,9 +12,13 @@ namespace app {
 bool UnattendedRun() { return g_testAutoConfirm != 0 && g_testHidePopups != 0; }
 
 bool TellUnattended(const char* what, const std::string& text) {
-    if (!UnattendedRun()) return false;
     const char* list = PathSlot(PathTable::kListName);
-    std::fprintf(stderr, "test run: %s: %s: %s\n", list != nullptr ? list : "", what, text.c_str());
+    return TellUnattendedAbout(list != nullptr ? list : "", what, text);
+}
+
+bool TellUnattendedAbout(const std::string& listPath, const char* what, const std::string& text) {
+    if (!UnattendedRun()) return false;
+    std::fprintf(stderr, "test run: %s: %s: %s\n", listPath.c_str(), what, text.c_str());
     std::fflush(stderr);
     return true;
 }

@@ -43,12 +43,14 @@ void VelmoErrorBox(const std::string& text) {
 }
 
 // Removes the temporaries a killed write left beside the configuration, tool, progress and
-// label layout files, and the part programs a killed computation left half written. Run only
-// while the instance lock is held: no other instance writes there then.
+// label layout files and "FILLAV.TAB" in the controller's work folder, and the part programs a
+// killed computation left half written. Run only while the instance lock is held: no other
+// instance writes there then.
 void RemoveStaleTemporaries() {
     const std::string files[] = {g_pPathTable->ConfigPar(), (*g_pPathTable)[PathTable::kParamPar],
                                  (*g_pPathTable)[PathTable::kTestPar], (*g_pPathTable)[PathTable::kToolsTxt],
-                                 g_barProgressPath, plat::ProgramDirectory() + "TAGRIX.INI"};
+                                 g_barProgressPath, plat::ProgramDirectory() + "TAGRIX.INI",
+                                 std::string((*g_pPathTable)[PathTable::kCncWorkDir]) + "FILLAV.TAB"};
     for (const std::string& file : files) {
         const size_t end = file.find_last_of("\\/");
         if (end != std::string::npos) plat::RemoveStaleTemporaries(file.substr(0, end + 1));

@@ -1,7 +1,7 @@
 // The bar progress record is rewritten once per finished piece. Its write (temporary file, one
-// data sync, rename) beside its anchors on the same folder and the same bytes: the full-sync
-// write configuration files use (fsync, rename, folder fsync), which the record used before,
-// and a plain rewrite of the file with no sync at all.
+// data sync, rename, folder sync) beside its anchors on the same folder and the same bytes: the
+// full-sync write configuration files use (fsync, rename, folder fsync), and a plain rewrite of
+// the file with no sync at all.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -56,7 +56,7 @@ void BM_BarProgressWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_BarProgressWrite)->Unit(benchmark::kMicrosecond);
 
-// Anchor: the full-sync write the record used before.
+// Anchor: the full-sync write configuration files use.
 void BM_BarProgressWriteFullSync(benchmark::State& state) {
     Machine machine;
     if (!machine.Ok()) return state.SkipWithError("no temporary folder");

@@ -14,6 +14,7 @@
 #include "machine/error_text.h"
 #include "machine/file_routines.h"
 #include "machine/globals.h"
+#include "machine/ini_routines.h"
 #include "machine/path_table.h"
 #include "machine/ralla_tools.h"
 #include "machine/settings_support.h"
@@ -237,7 +238,12 @@ int BarComputation::WriteDebDump() {
                               {"\n\n\nTABELLA UTENSILI\n\n", PathTable::kToolsTxt}};
     for (const Source& src : sources) {
         out.Put(src.heading);
-        std::FILE* in = plat::OpenFile((*g_pPathTable)[src.slot], "rb");
+        // The configuration as the bar runs with it: with what the confirmation's one batched
+        // write still holds (the step of this bar), not yet in the file.
+        std::string held;
+        std::FILE* in = IniTextWithHeldWrites((*g_pPathTable)[src.slot], held) && !held.empty()
+                            ? ::fmemopen(held.data(), held.size(), "rb")
+                            : plat::OpenFile((*g_pPathTable)[src.slot], "rb");
         if (in == nullptr) {
             SetFileFaultText(false, (*g_pPathTable)[src.slot], errno);
             return 1;

@@ -512,10 +512,9 @@ bool BarList::ReadList(const char* path) {
     if (!read.TakeNames(path) || !read.ReadHeader() || !read.OpenWholeFile()) return false;
     read.TakeDescription();
     read.ReserveHolders();
-    if (!read.ReadBarsToMachine() || !read.CountFurtherBars() || !read.KeepFileBytes() || !read.MarkFirstOpening())
-        return false;
-    KeepIdentity();
-    return true;
+    // The list's identity was taken when the file was opened, before its bytes were read, so a
+    // change while it was read is a change; the program's own first-opening mark renews it.
+    return read.ReadBarsToMachine() && read.CountFurtherBars() && read.KeepFileBytes() && read.MarkFirstOpening();
 }
 
 bool BarList::Reading::TakeNames(const char* path) {
@@ -568,6 +567,7 @@ bool BarList::Reading::OpenWholeFile() {
         ListFileError();
         return false;
     }
+    l_.identityKnown_ = plat::FileIdentityOfOpen(fileno(file_.get()), l_.identity_);
     if (!data_.Open(file_.get()) || data_.size() < static_cast<std::size_t>(lda::kFirstBarOffset) ||
         !data_.Reach(lda::kFirstBarOffset)) {
         RefuseRecord(RecordPlace{});
@@ -814,8 +814,8 @@ bool BarList::Reading::CountFurtherBars() {
 }
 
 bool BarList::Reading::KeepFileBytes() {
-    // The rest of the file (further bars' contents) is read too: the list's identity is the
-    // hash of every byte.
+    // The rest of the file (further bars' contents) is read too: the bytes kept are the whole
+    // list's.
     if (!data_.Reach(data_.size())) {
         RefuseRecord(RecordPlace{});
         return false;
@@ -829,6 +829,8 @@ bool BarList::Reading::KeepFileBytes() {
 bool BarList::Reading::MarkFirstOpening() {
     // First opening: mark the file and record the job.
     if (header_[lda::hdr::kState] == lda::kStateOpened) return true;
+    // Only into the file read; the mark is the program's own write, so the identity follows it.
+    if (!l_.IsStillTheListRead()) return false;
     header_[lda::hdr::kState] = lda::kStateOpened;
     FILE* f = plat::OpenFile(l_.listPath_, "r+b");
     bool ok = f != nullptr;
@@ -838,6 +840,7 @@ bool BarList::Reading::MarkFirstOpening() {
         ListFileError();
         return false;
     }
+    l_.KeepIdentity();
     if (g_barListEvents != nullptr) g_barListEvents->LogJob(l_.listPath_.c_str(), l_.listTotal_, l_.listTotal_);
     if (l_.fileSize_ >= sizeof header_) std::memcpy(l_.fileBytes_.get(), header_, sizeof header_);
     return true;

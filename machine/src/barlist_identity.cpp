@@ -1,6 +1,7 @@
-// The identity of an opened list: what the list was when it was read (its size, its
-// modification time and a hash of every byte read), and the check, before any write-back,
-// removal or re-read, that the file under the list's path is still that list.
+// The identity of an opened list: what the file was when it was opened to be read (one look at
+// it: its size, its modification and change times at full resolution, its device and inode),
+// and the check, before any write-back, removal or re-read, that the file under the list's path
+// is still that list. One look costs the same whatever the list's size.
 #include <cstdint>
 #include <string>
 
@@ -9,42 +10,18 @@
 #include "machine/settings_support.h"
 #include "platform/paths.h"
 
-namespace {
-
-// FNV-1a over the list's bytes: a change of any byte changes it.
-uint64_t HashOfBytes(const uint8_t* bytes, std::size_t size) {
-    uint64_t h = 1469598103934665603ull;
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= bytes[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-} // namespace
-
-void BarList::KeepIdentity() {
-    bytesHash_ = HashOfBytes(fileBytes_.get(), fileSize_);
-    identityKnown_ = plat::FileStamp(listPath_, stampSize_, stampNs_);
-}
+void BarList::KeepIdentity() { identityKnown_ = plat::FileIdentityOf(listPath_, identity_); }
 
 bool BarList::IsStillTheListRead() {
     if (!listChanged_) {
-        int64_t size = 0, ns = 0;
-        bool same = identityKnown_ && plat::FileStamp(listPath_, size, ns) && size == stampSize_ &&
-                    static_cast<std::size_t>(size) == fileSize_;
-        if (same) {
-            // The same size and time may still be other bytes (a rewrite within the clock's
-            // step): the bytes tell.
-            std::string bytes;
-            same = plat::ReadWholeFile(listPath_, bytes, fileSize_ + 1) && bytes.size() == fileSize_ &&
-                   HashOfBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) == bytesHash_;
-            if (same) stampNs_ = ns;
-        }
-        if (same) return true;
+        // Renamed over: another inode; rewritten in place, even at the same size: other times;
+        // truncated or grown: another size; removed: nothing there.
+        plat::FileIdentity now;
+        if (identityKnown_ && plat::FileIdentityOf(listPath_, now) && now == identity_ &&
+            static_cast<std::size_t>(now.size) == fileSize_)
+            return true;
         listChanged_ = true;
     }
     SetErrorText("%s %s", MsgError("ERR_LIST_CHANGED"), listName_.c_str());
     return false;
 }
-

@@ -79,6 +79,14 @@ bool FlushIniBatch() {
     return ok;
 }
 
+bool IniTextWithHeldWrites(const char* file, std::string& text) {
+    if (!Batched(file) || OpenBatch().writes.empty()) return false;
+    std::vector<plat::ProfileEntry> entries;
+    for (const HeldWrite& w : OpenBatch().writes)
+        entries.push_back({w.section.c_str(), w.key.c_str(), w.deletes ? nullptr : w.value.c_str()});
+    return plat::ProfileTextAfterWrites(entries, NativeIni(file).c_str(), text);
+}
+
 int32_t ReadIniInt(const char* section, const char* key, int32_t defaultValue, const char* file) {
     FlushBeforeReading(file);
     const std::string native = NativeIni(file);

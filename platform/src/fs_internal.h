@@ -11,9 +11,9 @@ namespace plat::detail {
 // false abandons the commit (the temporary file is left in place, as after a crash).
 using CommitHook = bool (*)(const char* tempPath, const char* finalPath);
 
-// How much a commit makes durable. Full: fsync of the temporary file, rename, fsync of the
-// folder (the new content survives a crash once the call returns). DataOnly: fdatasync of the
-// temporary file and rename (a crash leaves the old or the new content whole).
+// How the temporary file is synced before the rename: Full with fsync, DataOnly with fdatasync
+// (its data, not its times). Both rename and then sync the folder: the new content survives a
+// crash once the call returns.
 enum class CommitSync { Full, DataOnly };
 
 // Writes data to finalPath (already a native path) through a temporary file in the same

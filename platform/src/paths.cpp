@@ -191,6 +191,29 @@ bool FileStamp(std::string_view path, int64_t& size, int64_t& modifiedNs) {
     return true;
 }
 
+namespace {
+bool IdentityFromStat(const struct stat& st, FileIdentity& identity) {
+    if (!S_ISREG(st.st_mode)) return false;
+    identity.size = static_cast<int64_t>(st.st_size);
+    identity.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    identity.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    identity.device = static_cast<uint64_t>(st.st_dev);
+    identity.inode = static_cast<uint64_t>(st.st_ino);
+    return true;
+}
+} // namespace
+
+bool FileIdentityOf(std::string_view path, FileIdentity& identity) {
+    const std::string p = FindExisting(path);
+    struct stat st{};
+    return !p.empty() && ::stat(p.c_str(), &st) == 0 && IdentityFromStat(st, identity);
+}
+
+bool FileIdentityOfOpen(int fd, FileIdentity& identity) {
+    struct stat st{};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && IdentityFromStat(st, identity);
+}
+
 const std::string& ProgramDirectory() {
     std::lock_guard<std::mutex> lock(g_pathMutex);
     if (!g_programDirSet) {
@@ -421,10 +444,11 @@ bool detail::CommitFile(const std::string& finalPathIn, const std::string& data,
         return false;
     }
     // The data reached the disk before the rename, so a crash finds under the name either the
-    // old file or the new one, whole, with or without the folder sync. The folder sync only
-    // makes the rename itself durable (without it a crash may bring the old content back).
-    if (sync == CommitSync::DataOnly) return true;
+    // old file or the new one, whole, with or without the folder sync. The folder sync makes
+    // the rename itself durable (without it a crash may bring the old content back). Its
+    // failure changes nothing of what the name holds now, so the commit stands.
     ErrnoKeeper keep;
+    if (InjectedFault(dir, FileOp::SyncFolder) != 0) return true;
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);

@@ -513,6 +513,18 @@ bool WriteProfileStrings(const std::vector<ProfileEntry>& entries, const char* f
     return Commit(doc, original, existingPath, file);
 }
 
+bool ProfileTextAfterWrites(const std::vector<ProfileEntry>& entries, const char* file, std::string& text) {
+    IniDoc doc = LoadDoc(file);
+    if (doc.readError != 0) {
+        errno = doc.readError;
+        return false;
+    }
+    for (const ProfileEntry& e : entries)
+        if (WritableEntry(e.section, e.key, e.value)) ApplyWrite(doc, e.section, e.key, e.value);
+    text = doc.Serialize();
+    return true;
+}
+
 uint32_t GetProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                           uint32_t size, const char* file) {
     if (buffer == nullptr || size == 0) return 0;

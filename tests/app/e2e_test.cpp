@@ -268,6 +268,58 @@ TEST_F(JobRunTest, UnattendedRunPassesEachJobBoxAndReachesItsEnd) {
     }
 }
 
+// A cut after the list's last count and before its total (or while the finished list was being
+// removed): the restart finds the list with no bar left, appends to its time log the total of
+// its lines it still owes, once, and removes the list.
+TEST_F(JobRunTest, RestartTotalsTheTimeLogOfAListFinishedBeforeACut) {
+    MakeOnline();
+    SetUpTestRun({});
+    WriteConfig("GENERAL", "CHANGE_RIP", "1");
+    ldatest::ListSpec spec = OneBarList("ENDED", 6000000, 0, nullptr);
+    spec.state = lda::kStateOpened;
+    ASSERT_TRUE(ldatest::WriteLda(lda_ + "ENDED.lda", spec));
+    WriteFile(lda_ + "TestList.txt", "ENDED.lda\r\n");
+    fs::create_directories(program_ + "LOG");
+    const std::string log = program_ + "LOG/ENDED.tmx";
+    const std::string lines = "          Serie           Code           Name      Exec Time\r\n"
+                              "          ALU60          A6010          ENDED          1' 5\"\r\n"
+                              "          ALU60          A6010          ENDED             8\"\r\n";
+    WriteFile(log, lines);
+    ASSERT_EQ(Start(), CVelmoApp::kStarted);
+    Sim().SimSetR(456, 1.0); // the controller reports itself on
+    EXPECT_TRUE(RunUntilClosed(20000)) << "the test run did not end";
+    EXPECT_EQ(ReadFile(log), lines + std::string(60, '=') + "\r\n\r\nTotal Elapsed Time: 1' 13\"\r\n");
+    EXPECT_FALSE(fs::exists(lda_ + "ENDED.lda"));
+    app_.reset();
+}
+
+// A next list of the test list that is not there is named as itself, not under the list that
+// ran before it; the run goes on to the list after it, found by name.
+TEST_F(JobRunTest, UnattendedRunNamesTheMissingNextList) {
+    SetUpTestRun({});
+    fs::copy_file(fs::path(BRELON_SOURCE_DIR) / "demo" / "LDA" / "PORTE.lda", lda_ + "PORTE.lda",
+                  fs::copy_options::overwrite_existing);
+    WriteFile(lda_ + "TestList.txt", "PORTE.lda\r\nNOPE.lda\r\nPORTE.lda\r\n");
+    ui_->defaultAnswer = IDOK;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Start("OFFICE"), CVelmoApp::kStarted);
+    const bool ended = RunUntilClosed(60000);
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ended) << "the test run did not end\n" << output;
+    for (const auto& b : ui_->boxes) ADD_FAILURE() << "box waited on: " << b.title << ": " << b.text;
+    const std::size_t at = output.find(": list not opened: ");
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::size_t line = output.rfind("test run: ", at);
+    ASSERT_NE(line, std::string::npos) << output;
+    const std::string told = output.substr(line, at - line);
+    EXPECT_GE(told.size(), 8u);
+    EXPECT_EQ(told.substr(told.size() - 8), "NOPE.lda") << output;
+    // The list named after the missing one was taken (the finished PORTE went, so it is the
+    // one missing now): the run reached the end of its test list.
+    EXPECT_NE(output.find("PORTE.lda: list not opened: "), std::string::npos) << output;
+    app_.reset();
+}
+
 namespace {
 
 // The bar progress file cannot be written (a read-only folder): a notice on the job's road.

@@ -58,18 +58,20 @@ protected:
 };
 
 TEST_F(ListFilesTest, TestListIterationAndExhaustion) {
-    std::string path;
-    EXPECT_EQ(app::NextTestListFile(dir_ + "/", 0, path), 2); // no TestList.txt
+    std::string path, name;
+    EXPECT_EQ(app::NextTestListFile(dir_ + "/", {}, path, name), 2); // no TestList.txt
     Write("TestList.txt", "A.lda\r\nB.lda\nC.lda");
-    const char* expected[] = {"A.lda", "B.lda", "C.lda"};
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(app::NextTestListFile(dir_ + "/", i, path), 1) << i;
-        EXPECT_EQ(path, dir_ + "\\" + expected[i]);
+    std::vector<std::string> taken;
+    for (const char* expected : {"A.lda", "B.lda", "C.lda"}) {
+        ASSERT_EQ(app::NextTestListFile(dir_ + "/", taken, path, name), 1) << expected;
+        EXPECT_EQ(path, dir_ + "\\" + expected);
+        EXPECT_EQ(name, expected);
+        taken.push_back(name);
     }
-    EXPECT_EQ(app::NextTestListFile(dir_ + "/", 3, path), 2);
+    EXPECT_EQ(app::NextTestListFile(dir_ + "/", taken, path, name), 2);
     // A line longer than any read buffer is still one line.
     Write("TestList.txt", std::string(600, 'x') + "\nB.lda\n");
-    ASSERT_EQ(app::NextTestListFile(dir_, 1, path), 1);
+    ASSERT_EQ(app::NextTestListFile(dir_, {std::string(600, 'x')}, path, name), 1);
     EXPECT_EQ(path, dir_ + "\\B.lda");
 }
 

@@ -152,7 +152,8 @@ TEST_F(ProgramRun, StartUpRemovesOnlyTheStaleTemporariesOfItsOwnWrites) {
     ::waitpid(child, nullptr, 0);
     const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
     const std::string conf = dir_ + "/CONF/", uten = dir_ + "/drives/C/BRELON3/VELMO/UTEN/",
-                      progress = dir_ + "/drives/C/BRELON3/VELMO/";
+                      progress = dir_ + "/drives/C/BRELON3/VELMO/", cncWork = dir_ + "/drives/C/UVEN/LAV/LAV/";
+    fs::create_directories(cncWork);
     struct Planted {
         std::string path;
         bool removed;
@@ -162,6 +163,8 @@ TEST_F(ProgramRun, StartUpRemovesOnlyTheStaleTemporariesOfItsOwnWrites) {
         {conf + ".PARAM.PAR." + dead + ".17.tmp", true},
         {uten + ".TOOLS.TXT." + dead + ".3.tmp", true},
         {progress + ".STATBAR.TXT." + dead + ".0.tmp", true},
+        {cncWork + ".FILLAV.TAB." + dead + ".4.tmp", true}, // a program start cut short
+        {cncWork + ".ISONV." + dead + ".4.tmp.bak", false},
         {dir_ + "/.TAGRIX.INI." + dead + ".2.tmp", true}, // the label layout's, beside the program
         {dir_ + "/OUTPUT.ISO.tmp", true},                 // a part program a kill left half written
         {dir_ + "/OUTPUT.LAV.tmp", false},                // not a name the program writes

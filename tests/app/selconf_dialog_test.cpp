@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "app/conf_bar_dialog.h"
 #include "app/exec_dialog.h"
@@ -25,6 +26,7 @@
 #include "machine/settings.h"
 #include "machine/settings_support.h"
 #include "machine/window_scale.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "test_support/lda_writer.h"
 #include "ui/OwnControls.h"
@@ -280,6 +282,24 @@ TEST_F(SelConfAppTest, ConfirmationShowsTheFirstBarAndRefusesABadStep) {
     EXPECT_FALSE(conf->Closed());
 }
 
+// The configuration "OUTPUT.DEB" copies is the one the bar runs with: the step this
+// confirmation stores, still held by its one batched write of "CONFIG.PAR", is in it.
+TEST_F(SelConfAppTest, OutputDebShowsTheStepTheBarRunsWith) {
+    OpenDemoList();
+    CConfBarDialog* conf = Confirm();
+    ASSERT_NE(conf, nullptr);
+    ASSERT_EQ(g_pSettings->STEP_RIP, 0);
+    auto* box = qobject_cast<QComboBox*>(conf->Control(CConfBarDialog::kIdStepBox));
+    box->setEditText("2");
+    conf->OnOK();
+    const std::string deb = ReadFile(program_ + "OUTPUT.DEB");
+    EXPECT_NE(deb.find("\r\nSTEP_RIP=2\r\n"), std::string::npos) << deb.substr(0, 1500);
+    EXPECT_EQ(deb.find("STEP_RIP=0"), std::string::npos);
+    // The file itself gets the step at the confirmation's end, in its one replacement.
+    EXPECT_EQ(plat::GetProfileInt("GENERAL", "STEP_RIP", -1, (program_ + "CONF/CONFIG.PAR").c_str()), 2);
+    WaitForRun(conf);
+}
+
 TEST_F(SelConfAppTest, OfficeBarStartsOnceAndTheMonitorRunsOnce) {
     OpenDemoList();
     CConfBarDialog* conf = Confirm();
@@ -443,6 +463,47 @@ TEST_F(SelConfAppTest, OnlineEndOfListAppendsTheMachiningTotalToTheTimeLog) {
     const std::string tail = std::string(60, '=') + "\r\n\r\nTotal Elapsed Time: 2' 30\"\r\n";
     ASSERT_GE(log.size(), tail.size());
     EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+}
+
+// The finished list's total is in its time log before the list is removed: a cut at the
+// removal leaves the total written. Seen through the removal itself.
+namespace {
+std::function<void(const char*)> g_onListRemoval;
+int WatchListRemoval(const char* nativePath, plat::FileOp op) {
+    const std::string p = nativePath;
+    if (op == plat::FileOp::Remove && p.size() > 4 && p.compare(p.size() - 4, 4, ".lda") == 0 && g_onListRemoval)
+        g_onListRemoval(nativePath);
+    return 0;
+}
+} // namespace
+
+TEST_F(SelConfAppTest, OnlineEndOfListTotalsTheLogBeforeTheListGoes) {
+    MakeOnline();
+    WriteConfig("GENERAL", "CHANGE_RIP", "1");
+    const std::string lda = PutTestList("PORTE.lda");
+    ASSERT_EQ(Start(), CVelmoApp::kStarted);
+    g_testAutoConfirm = 0;
+    Sim().SimSetR(456, 1.0); // the controller reports itself on
+    Pump();
+    ASSERT_EQ(MainFrame->listActive, 1);
+    CConfBarDialog* conf = Confirm();
+    ASSERT_NE(conf, nullptr);
+    for (int i = 0; i < g_pBarList->BarCount(); ++i) g_pBarList->SetBarRepetitionsLeft(i, 0);
+    g_machiningTimeTotal = 2.5;
+    std::string logAtRemoval = "(no removal)";
+    g_onListRemoval = [&](const char*) { logAtRemoval = ReadFile(program_ + "LOG/PORTE.tmx"); };
+    plat::SetFileFaultForTests(&WatchListRemoval);
+    ui_->defaultAnswer = IDYES;
+    for (int i = 0; i < 10 && !conf->Closed(); ++i) conf->OnSkip();
+    plat::SetFileFaultForTests(nullptr);
+    g_onListRemoval = nullptr;
+    ASSERT_TRUE(conf->Closed());
+    Pump();
+    EXPECT_FALSE(fs::exists(lda + "PORTE.lda"));
+    const std::string tail = std::string(60, '=') + "\r\n\r\nTotal Elapsed Time: 2' 30\"\r\n";
+    ASSERT_GE(logAtRemoval.size(), tail.size()) << logAtRemoval;
+    EXPECT_EQ(logAtRemoval.substr(logAtRemoval.size() - tail.size()), tail);
+    EXPECT_EQ(ReadFile(program_ + "LOG/PORTE.tmx"), logAtRemoval) << "one total";
 }
 
 TEST_F(SelConfAppTest, OfficeEndOfListWritesNoTotal) {

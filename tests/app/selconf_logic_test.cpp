@@ -6,11 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "app/job_logic.h"
+#include "app/list_opening.h"
 #include "machine/barlist.h"
 #include "machine/error_text.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -234,15 +238,123 @@ TEST(SelConfShown, ToolAndCutTypeTexts) {
 
 TEST(SelConfTimeLog, LineSeconds) {
     EXPECT_EQ(app::TimeLogLineSeconds("          ALU60          A6010         PORTA1        12' 35\""), 12 * 60 + 35);
-    // A single-digit seconds field right after the apostrophe and a blank adds no seconds.
-    EXPECT_EQ(app::TimeLogLineSeconds("  12' 5\""), 12 * 60);
-    EXPECT_EQ(app::TimeLogLineSeconds("     3'"), 180);      // minutes only
-    EXPECT_EQ(app::TimeLogLineSeconds("         42\""), 0);   // no apostrophe: nothing
     EXPECT_EQ(app::TimeLogLineSeconds("          Serie           Code           Name      Exec Time"), 0);
-    // Marks at the very start of the line: nothing is read before it.
+    EXPECT_EQ(app::TimeLogLineSeconds("======================= Time Log File ======================"), 0);
+    EXPECT_EQ(app::TimeLogLineSeconds("Total Elapsed Time: 3' 10\""), 0); // an earlier total is no bar
+    EXPECT_EQ(app::TimeLogLineSeconds("          ALU60          A6010         PORTA1               "), 0); // no time
+    // Marks without digits, or glued to other text, are no time.
     EXPECT_EQ(app::TimeLogLineSeconds("'\""), 0);
+    EXPECT_EQ(app::TimeLogLineSeconds("  X5'"), 0);
+    EXPECT_EQ(app::TimeLogLineSeconds("  12'5\""), 0);
     EXPECT_EQ(app::TimeLogLineSeconds("5'"), 300);
     EXPECT_EQ(app::TimeLogLineSeconds(""), 0);
+}
+
+// A bar's line as the monitor writes it: series, code, name (8 characters) and the time
+// counter's text, each right-aligned in 15.
+std::string BarLine(const char* name, int64_t seconds) {
+    return plat::StrFormatC("%15s%15s%15s%15s\r\n", "ALU60", "A6010", name, app::ElapsedText(seconds).c_str());
+}
+
+// Each form a bar's time takes, totalled from the list time (a fresh log) and from the log's
+// lines (a log reopened after a cut): the same total, the sum of the bars' times.
+TEST_F(TempDir, TimeLogTotalOfEveryLineForm) {
+    const std::string header = "======================= Time Log File ======================\r\n"
+                               "          Serie           Code           Name      Exec Time\r\n";
+    struct Row {
+        const char* name;
+        std::vector<std::pair<const char*, int64_t>> bars; // name, seconds
+    } rows[] = {
+        {"under a minute", {{"PORTA1", 8}}},
+        {"one-digit seconds", {{"PORTA1", 65}, {"PORTA2", 238}}}, // 1' 5", 3' 58": 303 s
+        {"a name with an apostrophe", {{"D'ANGOLO", 95}}},
+        {"a name ending in digits and an apostrophe", {{"ANTA 12'", 42}}},
+        {"minutes only", {{"PORTA1", 180}, {"PORTA2", 60}}},
+        {"every form", {{"A", 8}, {"B'", 65}, {"C", 120}, {"D", 754}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string log = header;
+        int64_t seconds = 0;
+        double minutes = 0.0; // the list time, as the CNC state sums its counter's minutes
+        for (const auto& [name, s] : row.bars) {
+            // The controller's counter (minutes, a float) and the seconds its text shows.
+            const float counter = static_cast<float>(static_cast<double>(s) / 60.0);
+            const int64_t shown = plat::TruncToInt32(static_cast<double>(counter) * 60.0);
+            log += BarLine(name, shown);
+            seconds += shown;
+            minutes += counter;
+        }
+        const std::string expected = app::ElapsedText(seconds);
+        EXPECT_EQ(app::TimeLogTotalText(true, minutes, log), expected) << "fresh";
+        EXPECT_EQ(app::TimeLogTotalText(false, 0.0, log), expected) << "reopened";
+        // Reopened and appended to the file, the log handed over in pieces of any size.
+        const fs::path path = dir_ / "L.tmx";
+        { std::ofstream(path, std::ios::binary) << log; }
+        ASSERT_EQ(app::AppendTimeLogTotal(path.string(), false, 0.0), app::TimeLogTotalResult::Written);
+        EXPECT_EQ(ReadAll(path).substr(log.size()),
+                  std::string(60, '=') + "\r\n\r\nTotal Elapsed Time: " + expected + "\r\n");
+    }
+}
+
+// A list that ended just before a cut (at its last count, or while it was removed): its log
+// gets at the restart the total it owes, once, from its lines.
+TEST_F(TempDir, TimeLogTotalOwedAfterACut) {
+    const std::string lines = "          Serie           Code           Name      Exec Time\r\n" + BarLine("PORTA1", 65) +
+                              BarLine("PORTA2", 8);
+    const std::string total = std::string(60, '=') + "\r\n\r\nTotal Elapsed Time: 1' 13\"\r\n";
+    struct Row {
+        const char* name;
+        std::string log; // empty: no file
+        app::TimeLogTotalResult result;
+        std::string after;
+    } rows[] = {
+        {"cut before the total", lines, app::TimeLogTotalResult::Written, lines + total},
+        {"already totalled", lines + total, app::TimeLogTotalResult::NothingOwed, lines + total},
+        {"no log", "", app::TimeLogTotalResult::NothingOwed, ""},
+        {"bars after an earlier total", lines + total + BarLine("PORTA3", 60), app::TimeLogTotalResult::Written,
+         lines + total + BarLine("PORTA3", 60) + std::string(60, '=') + "\r\n\r\nTotal Elapsed Time: 2' 13\"\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path path = dir_ / "L.tmx";
+        fs::remove(path);
+        if (!row.log.empty()) std::ofstream(path, std::ios::binary) << row.log;
+        EXPECT_EQ(app::AppendOwedTimeLogTotal(path.string()), row.result);
+        EXPECT_EQ(fs::exists(path) ? ReadAll(path) : std::string(), row.after);
+    }
+}
+
+// The TestList replaced while a list runs: the next list is the one after the list that ran,
+// found by its name, whatever line it stands on now; a list named twice runs twice.
+TEST_F(TempDir, TestListReplacedWhileAListRuns) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> taken; // lists run so far
+        const char* replaced;           // the TestList now
+        const char* next;               // nullptr: the run ends
+    } rows[] = {
+        {"the finished list taken out", {"A.lda"}, "B.lda\r\nC.lda\r\n", "B.lda"},
+        {"a list put before the running one", {"A.lda"}, "X.lda\r\nA.lda\r\nB.lda\r\n", "B.lda"},
+        {"a list put after the running one", {"A.lda"}, "A.lda\r\nX.lda\r\nB.lda\r\n", "X.lda"},
+        {"the same list twice", {"A.lda", "B.lda"}, "A.lda\r\nB.lda\r\nA.lda\r\n", "A.lda"},
+        {"the same list twice, both run", {"A.lda", "B.lda", "A.lda"}, "A.lda\r\nB.lda\r\nA.lda\r\n", nullptr},
+        {"every list run taken out", {"A.lda", "B.lda"}, "C.lda\r\n", "C.lda"},
+        {"the last list run", {"A.lda", "B.lda"}, "A.lda\r\nB.lda\r\n", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ofstream(dir_ / "TestList.txt", std::ios::binary) << row.replaced;
+        std::string path, name;
+        const int result = app::NextTestListFile(dir_.string(), row.taken, path, name);
+        if (row.next == nullptr) {
+            EXPECT_EQ(result, 2) << name;
+            continue;
+        }
+        ASSERT_EQ(result, 1);
+        EXPECT_EQ(name, row.next);
+        EXPECT_EQ(path, dir_.string() + "\\" + row.next);
+    }
 }
 
 TEST(SelConfTimeLog, TotalTexts) {
@@ -260,7 +372,7 @@ TEST(SelConfTimeLog, TotalTexts) {
                             "          ALU60          A6010         PORTA1         2' 30\"\r\n"
                             "          ALU60          A6010         PORTA2             3'\r\n"
                             "          ALU60          A6010         PORTA3            45\"";
-    EXPECT_EQ(app::TimeLogTotalText(false, 99.0, log), "5' 30\""); // 45" has no apostrophe
+    EXPECT_EQ(app::TimeLogTotalText(false, 99.0, log), "6' 15\"");
     EXPECT_EQ(app::TimeLogTotalText(false, 99.0, ""), "0\"");
 }
 

@@ -1,6 +1,9 @@
 // The job's record and the open list's identity: what the record keeps (owed names whole, a
 // finished repetition the list does not count yet) and what the program writes into, removes
 // or reads from a list the office changed while it was open (nothing).
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -65,6 +68,16 @@ TEST_F(JobRecordListTest, AListTheOfficeChangedIsNeitherWrittenNorRemoved) {
              bytes[lda::hdr::kDescription] ^= 0x20;
              ldatest::WriteBytes(path, bytes);
              (void)t;
+         }},
+        {"rewritten in place, same size, its modification time put back",
+         [](JobRecordListTest&, const std::string& path) {
+             struct stat before{};
+             ASSERT_EQ(::stat(path.c_str(), &before), 0);
+             std::vector<uint8_t> bytes = ldatest::ReadBytes(path);
+             bytes[lda::hdr::kDescription] ^= 0x20;
+             ldatest::WriteBytes(path, bytes);
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
          }},
         {"truncated",
          [](JobRecordListTest&, const std::string& path) {
@@ -234,6 +247,48 @@ TEST_F(JobRecordListTest, AnotherListsFinishedRepetitionIsCountedBeforeTheRecord
         }
         EXPECT_EQ(ReadJobRecord().repetitionsAfter, c.after);
         std::filesystem::remove(path);
+    }
+}
+
+} // namespace
+} // namespace barlist_test
+
+namespace barlist_test {
+namespace {
+
+// The folder syncs the file hook is told of, with the native path of the folder.
+std::vector<std::string> g_syncedFolders;
+int RecordFolderSyncs(const char* nativePath, plat::FileOp op) {
+    if (op == plat::FileOp::SyncFolder) g_syncedFolders.push_back(nativePath);
+    return 0;
+}
+
+// Each replacement of the job record syncs its data and then its folder, so the new record is
+// the one a crash leaves once the write returned.
+TEST_F(JobRecordListTest, EachRecordReplacementSyncsItsFolder) {
+    const std::string folder = plat::NativePath(g_barProgressPath).substr(
+        0, plat::NativePath(g_barProgressPath).find_last_of('/') + 1);
+    const std::vector<std::pair<const char*, std::function<int()>>> writes = {
+        {"a piece's progress", [] { return WriteBarProgress(3, "C:\\LDA\\L.lda", 2); }},
+        {"the record with owed names",
+         [] {
+             ::JobRecord r;
+             r.progress = true;
+             r.listPath = "C:\\LDA\\L.lda";
+             r.barId = 3;
+             r.owedLabels = "TRAV SUP";
+             return KeepJobRecord(r);
+         }},
+    };
+    for (const auto& [what, write] : writes) {
+        SCOPED_TRACE(what);
+        g_syncedFolders.clear();
+        plat::SetFileFaultForTests(&RecordFolderSyncs);
+        const int result = write();
+        plat::SetFileFaultForTests(nullptr);
+        ASSERT_EQ(result, 0) << g_errorText;
+        ASSERT_EQ(g_syncedFolders.size(), 1u);
+        EXPECT_TRUE(std::filesystem::equivalent(g_syncedFolders[0], folder)) << g_syncedFolders[0];
     }
 }
 

@@ -109,10 +109,11 @@ std::string CutTypeText(const BarRecord& bar, int variant);
 
 // ---------------------------------------------------------------- time log
 
-// Seconds of one time-log line: minutes from the three characters before the first
-// apostrophe, seconds from the three before the first double quote (0 without one); a line
-// without an apostrophe counts nothing. Never reads before the line's start.
-int TimeLogLineSeconds(std::string_view line);
+// Seconds of one time-log line: the bar's time the line ends with, as the CNC's time counter
+// writes it ("s\"", "m'", "m' s\""), standing after a blank or alone. The header lines, a line
+// without a time and the total of an earlier end of the list count nothing. Only the line's end
+// is read, so an apostrophe or a digit in a bar's name is never taken for its time.
+int64_t TimeLogLineSeconds(std::string_view line);
 // "s\"" under a minute, "m'" on a whole minute, else "m' s\"".
 std::string ElapsedText(int64_t seconds);
 // The sum of TimeLogLineSeconds over a log handed in pieces of any size: only the few
@@ -121,10 +122,14 @@ class TimeLogTotaliser {
 public:
     void Feed(std::string_view bytes);
     int64_t TotalSeconds(); // the last line counts without its line end
+    // True when the last line with a bar's time or a total is a total: the log is totalled.
+    bool EndsWithTotal();
 private:
+    static constexpr std::size_t kTailKept = 32; // a time of two nine-digit fields fits
     void EndLine();
-    std::string last_, minutesField_, secondsField_;
-    bool minutesSeen_ = false, secondsSeen_ = false;
+    std::string head_, tail_;
+    bool tailIsLine_ = true; // the tail still holds the line from its start
+    bool totalLast_ = false;
     int64_t total_ = 0;
 };
 // The total text: fresh, from the list time (minutes; exactly 0 gives "0"); otherwise the sum
@@ -133,7 +138,11 @@ std::string TimeLogTotalText(bool fresh, double listMinutes, std::string_view co
 // Appends the total to the log at path (a Windows path), the log read from its start for the
 // sum unless fresh. NotRead: the log exists and cannot be read, nothing appended, g_errorText
 // names the file and the reason; NotOpened: it cannot be opened for appending.
-enum class TimeLogTotalResult { Written, NotOpened, NotRead };
+enum class TimeLogTotalResult { Written, NotOpened, NotRead, NothingOwed };
 TimeLogTotalResult AppendTimeLogTotal(const std::string& path, bool fresh, double listMinutes);
+// The total a finished list's log still owes (the list ended and a cut came before its total
+// was written): appended, from the log's lines, unless the log is missing or already ends with
+// a total (NothingOwed).
+TimeLogTotalResult AppendOwedTimeLogTotal(const std::string& path);
 
 } // namespace app

@@ -2,6 +2,7 @@
 // The parts of a bar-list opening that are more than window wiring: the start folder of the
 // list picker, the next list of the automatic test run and the time logs of an opened list.
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -13,10 +14,14 @@ std::string ListStartFolder(const std::string& dirLda);
 // dirLda without its final backslash.
 std::string TestListFolder(const std::string& dirLda);
 
-// The next list of the automatic test run from "<folder>\TestList.txt": the line after the
-// first listsOpened lines, as "<folder>\<line>". 1 with path set, 2 when the file is missing
-// or has no such line.
-int NextTestListFile(const std::string& dirLda, int listsOpened, std::string& path);
+// The next list of the automatic test run from "<folder>\TestList.txt", found by name, so that
+// a TestList replaced while a list runs skips none: the line after the one of the list taken
+// last (its n-th appearance when that name was taken n times); when that line is no longer
+// there, the first line not yet taken as often as it appears up to there. taken: the lines of
+// the lists taken so far in this run, in order. 1 with path ("<folder>\<line>") and name (the
+// line) set, 2 when the file is missing or has no such line.
+int NextTestListFile(const std::string& dirLda, const std::vector<std::string>& taken, std::string& path,
+                     std::string& name);
 
 // The list's header type byte (offset 4) as stored in the file, -1 when unreadable. Read before
 // the list object is built, because its first loading marks the file as opened.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_ids.h"
 #include "app/window_timers.h"
@@ -57,6 +58,10 @@ public:
     void SetListTitle(int active, const char* name);
     // The next list of the automatic test run: 1 with path set, 2 when there is none.
     int NextTestListFile(std::string& path);
+    // One more list opened, or passed over as if opened.
+    void CountListOpened();
+    // The total the time log of a list found finished at its opening still owes.
+    void TotalFinishedListLog(const std::string& listPath);
     // The view's normal rectangle in the frame's client coordinates.
     bool GetViewPlacement(WinRect& placement) const;
     WinRect ViewScreenRect() const;
@@ -83,6 +88,10 @@ public:
     int firstList = 1;
     int configUnlocked = 0;
     int listsOpened = 0;
+    // The automatic test run: the TestList lines of the lists taken so far (the first
+    // listsOpened of them count), and the one being opened (the next list is found by name).
+    std::vector<std::string> testListsTaken;
+    std::string testListName;
     char listPath[260] = {};
     uint8_t listRunning = 0;
     uint8_t lastBar = 0;
@@ -128,7 +137,7 @@ private:
     void ShowStartWait(const std::string& text);
     // Unattended: a list that cannot be opened written to the output and the next one asked
     // for (true); otherwise false.
-    bool NextListUnattended(const std::string& text);
+    bool NextListUnattended(const std::string& text, const std::string* listPath = nullptr);
     void LayoutBars();
     void RefreshCommandStates();
     void ApplyLook(int id);

@@ -11,5 +11,7 @@ bool UnattendedRun();
 // Unattended: writes "test run: <list>: <what>: <text>" to the output and returns true (the
 // caller goes on without its box); otherwise false and nothing written.
 bool TellUnattended(const char* what, const std::string& text);
+// The same about the list at listPath (a list not opened yet, not the one of the path table).
+bool TellUnattendedAbout(const std::string& listPath, const char* what, const std::string& text);
 
 } // namespace app

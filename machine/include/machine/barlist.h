@@ -17,6 +17,7 @@
 #include "machine/lda_format.h"
 #include "machine/ralla_tools.h"
 #include "platform/memory.h"
+#include "platform/paths.h"
 
 inline constexpr int kBarTextSize = 9;     // 8 characters and the terminator
 inline constexpr int kBarDisplaySize = 20; // 19 characters and the terminator
@@ -174,9 +175,9 @@ public:
     // or nothing to write; 1 when the file was not written (g_errorText names the list and
     // why): the count in memory is set all the same. barIndex is the array index.
     int SetBarRepetitionsLeft(int barIndex, uint16_t count);
-    // The list's identity, taken when it was read (size, modification time and a hash of the
-    // bytes read), followed through the program's own writes: true when the file under the
-    // list's path is still that list. Otherwise (the office renamed another file over it,
+    // The list's identity, taken when the file was opened to be read (one look at it: size,
+    // modification and change times, device and inode), followed through the program's own
+    // writes: true when the file under the list's path is still that list. Otherwise (the office renamed another file over it,
     // rewrote, truncated or removed it) false, with g_errorText naming the list and saying it
     // must be opened again; the list stays changed for the rest of its life (no later write,
     // removal or re-read), whatever the file becomes.
@@ -265,10 +266,8 @@ protected:
     // The identity of the file read (KeepIdentity, IsStillTheListRead: barlist_identity.cpp).
     bool identityKnown_ = false;
     bool listChanged_ = false;
-    int64_t stampSize_ = 0;
-    int64_t stampNs_ = 0;
-    uint64_t bytesHash_ = 0;
-    // Takes the identity from fileBytes_ and the file's present stamp.
+    plat::FileIdentity identity_;
+    // Takes the identity of the file now under the list's path: after the program's own write.
     void KeepIdentity();
     // Zero-padded copies of records stored shorter than the full size (stable addresses).
     std::deque<std::array<uint8_t, lda::kMachiningSize>> paddedMachinings_;

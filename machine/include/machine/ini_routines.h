@@ -44,3 +44,7 @@ private:
 // Writes what the open batch holds, in one replacement: true when written or nothing held;
 // false with errno when the file could not be written (the held writes are dropped then).
 bool FlushIniBatch();
+// The text of file as the open batch's held writes will leave it, without writing: true with
+// text set when a batch holds writes to that file; false otherwise (the file says what it
+// holds) or when it cannot be read.
+bool IniTextWithHeldWrites(const char* file, std::string& text);

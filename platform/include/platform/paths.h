@@ -45,9 +45,9 @@ bool MakeDirectories(std::string_view path); // mkdir -p of the mapped path
 // Writes data to path through a temporary file in the same folder and a rename. On failure
 // the file is as it was, no temporary file stays, and errno tells why (ENOSPC, EACCES ...).
 bool WriteFileAtomic(std::string_view path, const std::string& data);
-// The same for a record rewritten often (the bar progress, once per finished piece): one data
-// sync of the temporary file, no sync of the folder. A crash leaves the old or the new content
-// whole; the call returning does not promise that the new one survives a crash.
+// The same for a record rewritten often (the bar progress, once per finished piece): a data
+// sync of the temporary file (not its times), the rename, and a sync of the folder, so the new
+// content survives a crash once the call returns.
 bool WriteRecordAtomic(std::string_view path, const std::string& data);
 // Writes size bytes at offset into the existing file (found ignoring case), in place, and syncs
 // them to the disk before returning. False when the file is not there or any step fails (errno
@@ -55,6 +55,21 @@ bool WriteRecordAtomic(std::string_view path, const std::string& data);
 bool WriteBytesInPlace(std::string_view path, long offset, const void* data, std::size_t size);
 // Size and modification time (nanoseconds) of the existing file; false when it is not there.
 bool FileStamp(std::string_view path, int64_t& size, int64_t& modifiedNs);
+// What one look at a file tells of it: its size, its modification and change times at full
+// resolution, and the file itself (device and inode). A write in place moves both times (a
+// same-size rewrite too), a file renamed over the path is another inode.
+struct FileIdentity {
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+// The identity of the regular file at path (found ignoring case); false when none is there.
+bool FileIdentityOf(std::string_view path, FileIdentity& identity);
+// The identity of the open file fd; false when it cannot be examined or is not a regular file.
+bool FileIdentityOfOpen(int fd, FileIdentity& identity);
 // Removes from the folder the temporary files WriteFileAtomic and WriteRecordAtomic leave when
 // a write is killed (".<name>.<process>.<count>.tmp", nothing else), except those of a process
 // still running.
@@ -93,7 +108,9 @@ bool RemoveFile(std::string_view path);
 // without read permission gives it. Called with the native path of each whole-file read
 // (ReadWholeFile, profile reads), each atomic write or record write (the file being replaced) and each
 // RemoveFile; a non-zero result is the errno with which that operation fails. Null: none.
-enum class FileOp { Read, Write, Remove };
+// SyncFolder: the folder (its native path) synced after an atomic or record write's rename; a
+// non-zero answer skips that sync (the write stands).
+enum class FileOp { Read, Write, Remove, SyncFolder };
 using FileFault = int (*)(const char* nativePath, FileOp op);
 void SetFileFaultForTests(FileFault fault);
 // The hook's answer for a write to something that is not a file of the program's own (the

@@ -42,6 +42,9 @@ struct ProfileEntry {
     const char* value;
 };
 bool WriteProfileStrings(const std::vector<ProfileEntry>& entries, const char* file);
+// The text WriteProfileStrings(entries, file) would leave in the file, without writing it:
+// false (errno set) when the file exists and cannot be read.
+bool ProfileTextAfterWrites(const std::vector<ProfileEntry>& entries, const char* file, std::string& text);
 
 // Conveniences over the functions above.
 std::string ReadProfileString(const char* section, const char* key, const char* defaultValue,

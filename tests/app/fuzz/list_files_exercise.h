@@ -1,6 +1,7 @@
 #pragma once
 // The automatic test run's "TestList.txt" and the time log's total read back from a ".tmx",
-// from any file: the n-th list is there exactly when the file has more than n lines, and the
+// from any file: taken one after the other by name, the n-th list is the n-th line and is there
+// exactly when the file has more than n lines, and the
 // total appended to a time log keeps every byte before it and is a well-formed time.
 #include <string>
 #include <vector>
@@ -25,9 +26,12 @@ inline std::string TestListExercise(const std::string& bytes) {
         p = e + 1;
     }
     const std::string dirLda = dir + "\\";
+    // The lists taken in order, whatever their names (the same one twice included).
+    std::vector<std::string> taken;
     for (std::size_t n = 0; n <= lines.size() && n < 64; ++n) {
-        std::string path;
-        const int r = app::NextTestListFile(dirLda, static_cast<int>(n), path);
+        std::string path, name;
+        const int r = app::NextTestListFile(dirLda, taken, path, name);
+        if (n < lines.size()) taken.push_back(lines[n]);
         if (r != (n < lines.size() ? 1 : 2))
             return "list " + std::to_string(n) + " of " + std::to_string(lines.size()) + " lines: " + std::to_string(r);
         if (r == 1 && path != dir + "\\" + lines[n]) return "list path is not the folder and line " + std::to_string(n);
