@@ -59,7 +59,9 @@ struct LabelRun {
     std::vector<DirectLabel> directWaiting;
     bool textOwesStart = false; // the same for the label in the label text
     bool tooLongShown = false;  // a label too long for the label text is reported once a run
-    bool portFailureShown = false; // one box per label for the print port
+    // Labels of this run no printer took, by name, oldest first: told as they fail and owed in
+    // the job's record until the next start tells them again.
+    std::vector<std::string> notSent;
 };
 
 LabelRun g_run;
@@ -150,12 +152,13 @@ void ShowLabelError(const char* key, BoxIcon icon = BoxIcon::Warning) {
     ShowBox("T_ATTENZIONE", MsgError(key), BoxButtons::Ok, icon);
 }
 
+// A printer that took no byte for a whole print period has stalled: the write gives up then,
+// so a stalled printer holds the watch one print period at most.
 bool WriteToPrintPort(const std::string& bytes) {
     plat::SerialPort* port = g_pSettings != nullptr ? g_pSettings->GetPrintPcPort() : nullptr;
-    if (port != nullptr && port->Write(bytes.data(), bytes.size()) == bytes.size()) return true;
-    if (!g_run.portFailureShown) ShowLabelError("ERR_LABEL_PORT");
-    g_run.portFailureShown = true;
-    return false;
+    if (port == nullptr) return false;
+    port->SetStallLimitMs(std::max(g_pSettings->PRINT_TIMER, 1));
+    return port->Write(bytes.data(), bytes.size()) == bytes.size();
 }
 
 // The value a label's barcode stands for: the piece's name, the bar's name, nothing for an
@@ -267,6 +270,7 @@ struct PrintStep {
 };
 
 void ReportPrintStep(const PrintStep& step) {
+    g_run.notSent.insert(g_run.notSent.end(), step.lost.begin(), step.lost.end());
     if (!step.lost.empty()) {
         std::string names;
         for (const std::string& name : step.lost) names += (names.empty() ? "" : ", ") + name;
@@ -355,7 +359,7 @@ void StartLabelRun() {
     ClearLabels();
     g_labelPending = 0;
     g_run.tooLongShown = false;
-    g_run.portFailureShown = false;
+    g_run.notSent.clear();
     g_labelPrintOn = 0;
     g_labelNoShortOn = 0;
     MachineSettings* s = g_pSettings;
@@ -395,7 +399,9 @@ bool QueuePieceLabel(BarComputation& bc, int pieceIndex) {
         return false;
     }
     g_labelPending = 1;
-    if (LabelPrinterKind() == kPrinterDirect) WriteToPrintPort(LabelJobPrefix());
+    // Start bytes the port did not take go again just before the label.
+    if (LabelPrinterKind() == kPrinterDirect && !WriteToPrintPort(LabelJobPrefix()) && built)
+        g_run.textOwesStart = true;
     return true;
 }
 
@@ -429,11 +435,16 @@ int RunLabelPrint(BarComputation& bc, LabelRunState& state) {
             // Oldest first, each behind the start bytes its piece could not send, so the
             // printer sees every label as it would alone.
             std::vector<LabelRun::DirectLabel> labels = std::move(g_run.directWaiting);
-            labels.push_back({std::string(text, ::strnlen(text, kLabelTextSize)), g_run.textOwesStart, std::string()});
+            labels.push_back({std::string(text, ::strnlen(text, kLabelTextSize)), g_run.textOwesStart,
+                              g_run.queue.empty() ? std::string() : g_run.queue.front().name});
+            // A label the port did not take whole (a stalled or hung-up printer) is named.
+            PrintStep step;
             for (const LabelRun::DirectLabel& label : labels) {
-                if (label.owesStart) WriteToPrintPort(LabelJobPrefix());
-                WriteToPrintPort(label.text);
+                const bool sent = (!label.owesStart || WriteToPrintPort(LabelJobPrefix())) && WriteToPrintPort(label.text);
+                if (!sent) step.lost.push_back(label.name.empty() ? "?" : label.name);
             }
+            ClearLabels();
+            ReportPrintStep(step);
         } else {
             PrintStep step;
             for (const QueuedText& label : QueuedTexts(bc, text, state)) {
@@ -447,7 +458,6 @@ int RunLabelPrint(BarComputation& bc, LabelRunState& state) {
         }
         ClearLabels();
     }
-    g_run.portFailureShown = false;
 
     // The offcut label: the head offcut once at the start (with the automatic transfer), the
     // tail offcut of every bar cut (each repetition of the program is a bar), each when at
@@ -485,7 +495,10 @@ std::string QueuedLabelNames() {
 }
 
 std::string OwedLabelNames(BarComputation& bc, const LabelRunState& state) {
-    std::string names = QueuedLabelNames();
+    std::string names;
+    for (const std::string& name : g_run.notSent) names += (names.empty() ? "" : ", ") + name;
+    const std::string queued = QueuedLabelNames();
+    if (!queued.empty()) names += (names.empty() ? "" : ", ") + queued;
     if (g_labelPrintOn == 0 || g_pSettings == nullptr || bc.currentBar == nullptr) return names;
     // An offcut is owed its label from the moment the bar is cut, before the print step
     // decides it: the head offcut from the start, each tail offcut from its bar's last piece.
