@@ -631,10 +631,10 @@ void CExecDialog::WatchTick() {
         if (!CountNewPieces()) return;
     }
 
-    // 5b. The program reached its end: every piece it was written for is counted before its
-    //     bar's lines are logged, whatever its counter says.
+    // 5b. The program reached its end (not stopped: no stop from the NC): every piece it was
+    //     written for is counted before its bar's lines are logged, whatever its counter says.
     if (m_phase == 2 && m_labelState.allRepetitionsDone == 0 && m_stopAtBarEnd == 0 && !m_readingBad &&
-        cnc->GetR452() == 0 && cnc->GetStateBit100() != 0)
+        cnc->GetR452() == 0 && cnc->GetStateBit100() != 0 && cnc->GetR455() == 0)
         CountPiecesAtProgramEnd();
     if (m_endResult != 0) return;
 
