@@ -231,7 +231,9 @@ protected:
         Sim().SimSetAutoAdvance(0);
         Sim().SimSetDrivesRoot(drives_.c_str());
         Sim().SimClearLogs();
-        if (Row().setup == Setup::CounterSlips) ASSERT_EQ(Sim().SimSetBackOnce(590, Row().at), 0);
+        if (Row().setup == Setup::CounterSlips) {
+            ASSERT_EQ(Sim().SimSetBackOnce(590, Row().at), 0);
+        }
         if (Row().setup == Setup::SlowController) {
             // Each read takes 2 ms here and a second of the machine's time: the status polls of a
             // start take longer than TELAIO's whole program.
