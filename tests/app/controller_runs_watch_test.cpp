@@ -26,7 +26,7 @@ namespace {
 enum class Setup {
     StopFromNc,     // the NC stops the program once its counter reaches `at`
     CounterSlips,   // the counter slips back by one, unseen, as it would reach `at`
-    PrinterStalls,  // the direct printer takes no byte from the label of piece `at` for two pieces
+    PrinterStalls,  // the direct printer takes no byte from the label of piece `at` until a box told it
     PrinterHangsUp, // the direct printer's line hangs up at the label of piece `at`
     SlowController, // every read takes its time, and the machine runs a second meanwhile
 };
@@ -204,13 +204,16 @@ protected:
             // The label of piece `at` is queued: the printer goes wrong before it is sent.
             if (!acted_ && monitor->PiecesCounted() >= Row().at && app::g_labelPending != 0) {
                 acted_ = true;
+                boxesAtStall_ = ui_->boxes.size();
                 if (Row().setup == Setup::PrinterStalls) line_->Stall();
                 else line_->HangUp();
             }
-            if (Row().setup == Setup::PrinterStalls && acted_ && !resumed_ && monitor->PiecesCounted() >= Row().at + 2) {
-                resumed_ = true;
-                line_->Resume();
-            }
+        }
+        // The stalled printer takes bytes again once the operator was told of a label it did
+        // not take.
+        if (Row().setup == Setup::PrinterStalls && acted_ && !resumed_ && ui_->boxes.size() > boxesAtStall_) {
+            resumed_ = true;
+            line_->Resume();
         }
     }
 
@@ -260,6 +263,7 @@ protected:
 
     std::unique_ptr<LinePrinter> line_;
     bool acted_ = false, resumed_ = false;
+    std::size_t boxesAtStall_ = 0;
     int counterSum_ = 0;
     std::string runningFiles_;
     bool workFolderWrittenWhileRunning_ = false;
