@@ -975,6 +975,8 @@ void CExecDialog::EndJob(int result) {
     FlushPendingLabels();
     // Pieces whose supervisor lines no road wrote get them now; what still cannot be written
     // stays owed in the job's record and is told at the next start.
+    // Off-line nothing was cut: the simulated pieces owe the supervisor nothing.
+    if (g_machineConnected == 0) m_unloggedPieces.clear();
     if (!m_unloggedPieces.empty() && g_pCncState != nullptr && g_pSettings != nullptr) LogStoppedBar();
     RecordOwedPrints();
     if (g_pSettings != nullptr && g_pSettings->PRINT != 0) WaitForPrintPort();
