@@ -102,8 +102,16 @@ public:
     void Stall() {
         paused_ = true;
         while (!idle_) std::this_thread::yield();
+        // The line's buffers drain into the peer's side in the background: filled until it
+        // has taken nothing for a while.
         const std::string filler(256, 'x');
-        for (int i = 0; i < 4096 && ::write(slave_, filler.data(), filler.size()) > 0; ++i) {
+        for (int quiet = 0; quiet < 5;) {
+            if (::write(slave_, filler.data(), filler.size()) > 0) {
+                quiet = 0;
+            } else {
+                ++quiet;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         }
     }
     void Resume() { paused_ = false; }
