@@ -600,49 +600,13 @@ void CExecDialog::WatchTick() {
         return;
     }
 
-    // 2. Pieces counted by the controller since the last tick; nothing is counted past the
-    //    last repetition of the run. The counter is counted only while the program's own code
-    //    stands in R599; a counter below the pieces already taken is no count of this run.
-    //    A read that fails counts nothing this tick.
-    if (m_phase == 2 && !m_readingBad) {
-        float code = 0.0f;
-        if (cnc->ReadRVarChecked(599, code) && plat::TruncToInt32(code) != IsoCodeOf(bc)) {
-            EndWatchOnBadReading(std::string(MsgError("ERR_PROGRAM_CODE_CHANGED")) +
-                                 plat::StrFormatC(" R599 = %g (%d)", static_cast<double>(code),
-                                                  static_cast<int>(IsoCodeOf(bc))));
-            return;
-        }
-    }
-    if (m_phase == 2 && !m_readingBad && m_labelState.allRepetitionsDone == 0) {
-        float r = 0.0f;
-        if (cnc->ReadRVarChecked(590, r)) {
-            if (r < m_piecesCounted) {
-                EndWatchOnBadReading(std::string(MsgError("ERR_PIECE_COUNTER_BACK")) +
-                                     plat::StrFormatC(" R590 = %g (%d)", static_cast<double>(r),
-                                                      static_cast<int>(m_piecesCounted)));
-                return;
-            }
-            while (m_piecesCounted < r && m_labelState.allRepetitionsDone == 0 && m_endResult == 0) {
-                UpdateJobStatus();
-                m_piecesCounted += 1.0f;
-            }
-        }
-        if (m_endResult != 0) return;
-    }
+    // 2. Pieces counted by the controller since the last tick.
+    if (!CountNewPieces()) return;
 
     // 3. Stop now: once the last label is out, log the partial bar and end.
     if (m_abortRequested != 0) {
         if (app::g_labelPending != 0) return;
-        // Repetitions the machine finished before the stop keep their lines.
-        LogFinishedBars(false);
-        if (s->MEM_PEZZI != 0 && m_piecesDoneAtStart < m_piecesDone && m_piecesDone < m_pieceCount &&
-            (cnc->IsCncOn() != 0 || g_machineConnected != 0 ||
-             (MainFrame != nullptr && !MainFrame->cncTimeText.empty()))) {
-            ShowBarTime();
-            if (s->LOG_SUPERVISOR != 0)
-                LogBarSummary(m_piecesDone - m_piecesDoneAtStart, m_piecesDoneAtStart, m_piecesDone,
-                              MainFrame != nullptr ? MainFrame->cncTimeText : std::string());
-        }
+        LogStoppedBar();
         EndJob(2);
         return;
     }
@@ -663,7 +627,17 @@ void CExecDialog::WatchTick() {
             return;
         }
         if (m_barRecorded == 0) s->SetLastLoadedBar("", "", "", 0, 0, 0);
+        // What the program cut before the watch saw its code (a slow controller, a late start)
+        // is counted now, before anything of the bar is logged.
+        if (!CountNewPieces()) return;
     }
+
+    // 5b. The program reached its end (not stopped: no stop from the NC): every piece it was
+    //     written for is counted before its bar's lines are logged, whatever its counter says.
+    if (m_phase == 2 && m_labelState.allRepetitionsDone == 0 && m_stopAtBarEnd == 0 && !m_readingBad &&
+        !m_stoppedFromNc && cnc->GetR452() == 0 && cnc->GetStateBit100() != 0 && cnc->GetR455() == 0)
+        CountPiecesAtProgramEnd();
+    if (m_endResult != 0) return;
 
     // 6. The bar time arrived: show it and log the bar.
     LogArrivedBarTime();
@@ -673,6 +647,8 @@ void CExecDialog::WatchTick() {
     //    and is counted on; the run ends as stopped when the notice is closed with the program
     //    standing (OnStopNoticeClosed).
     if (cnc->GetR455() != 0) {
+        // The pieces the controller counted up to its stop are this bar's.
+        if (!CountNewPieces()) return;
         SetStatusText("", kRed);
         cnc->ClearR455();
         cnc->SetR470R472(0);
@@ -738,10 +714,81 @@ void CExecDialog::OnStopNoticeClosed() {
         ResumeAfterStopFromNc();
         return;
     }
-    // Closed with the program standing: the run ends as stopped. A START at the controller
-    // after this is refused by the next confirmation, which names the running program.
+    // Closed with the program standing: the run ends as stopped, its pieces logged. A START at
+    // the controller after this is refused by the next confirmation, which names the running
+    // program.
     KillTimer(kWatchTimer);
+    if (!CountNewPieces()) return;
+    LogStoppedBar();
     EndJob(2);
+}
+
+bool CExecDialog::CountNewPieces() {
+    CStatoCnc* cnc = g_pCncState;
+    BarComputation* bc = List();
+    // Pieces counted by the controller since the last look; nothing is counted past the last
+    // repetition of the run. The counter is counted only while the program's own code stands
+    // in R599; a counter below the pieces already taken is no count of this run. A read that
+    // fails counts nothing this time.
+    if (m_phase == 2 && !m_readingBad) {
+        float code = 0.0f;
+        if (cnc->ReadRVarChecked(599, code) && plat::TruncToInt32(code) != IsoCodeOf(bc)) {
+            EndWatchOnBadReading(std::string(MsgError("ERR_PROGRAM_CODE_CHANGED")) +
+                                 plat::StrFormatC(" R599 = %g (%d)", static_cast<double>(code),
+                                                  static_cast<int>(IsoCodeOf(bc))));
+            return false;
+        }
+    }
+    if (m_phase == 2 && !m_readingBad && m_labelState.allRepetitionsDone == 0) {
+        float r = 0.0f;
+        if (cnc->ReadRVarChecked(590, r)) {
+            if (r < m_piecesCounted) {
+                EndWatchOnBadReading(std::string(MsgError("ERR_PIECE_COUNTER_BACK")) +
+                                     plat::StrFormatC(" R590 = %g (%d)", static_cast<double>(r),
+                                                      static_cast<int>(m_piecesCounted)));
+                return false;
+            }
+            while (m_piecesCounted < r && m_labelState.allRepetitionsDone == 0 && m_endResult == 0) {
+                UpdateJobStatus();
+                m_piecesCounted += 1.0f;
+            }
+        }
+    }
+    return m_endResult == 0;
+}
+
+void CExecDialog::CountPiecesAtProgramEnd() {
+    // The program reached its end, so every piece it was written for is cut: the counter is
+    // read once more (it may have counted since the tick began), and the pieces it still lacks
+    // (a counter that slipped back unseen between two looks) are counted now, in the bar's
+    // order. The operator is told what the counter said against the pieces of the program.
+    if (!CountNewPieces() || m_labelState.allRepetitionsDone != 0) return;
+    const float read = m_piecesCounted;
+    int missing = 0;
+    while (m_labelState.allRepetitionsDone == 0 && m_endResult == 0) {
+        UpdateJobStatus();
+        ++missing;
+    }
+    if (m_endResult != 0) return;
+    ShowBox("T_ATTENZIONE",
+            std::string(MsgError("ERR_PIECE_COUNT_AT_END")) +
+                plat::StrFormatC(" R590 = %g (%d)", static_cast<double>(read), static_cast<int>(read) + missing),
+            BoxButtons::Ok, BoxIcon::Warning);
+}
+
+void CExecDialog::LogStoppedBar() {
+    // Every piece made gets its supervisor lines, whatever ends the run: the bars this run
+    // finished and did not log yet, then the bar it left part-way with the pieces it made of
+    // it (a resumed bar's earlier pieces were logged by the run that made them).
+    LogFinishedBars(false);
+    if (m_piecesDoneAtStart < m_piecesDone && m_piecesDone < m_pieceCount &&
+        (g_pCncState->IsCncOn() != 0 || g_machineConnected != 0 ||
+         (MainFrame != nullptr && !MainFrame->cncTimeText.empty()))) {
+        ShowBarTime();
+        if (g_pSettings->LOG_SUPERVISOR != 0)
+            LogBarSummary(m_piecesDone - m_piecesDoneAtStart, m_piecesDoneAtStart, m_piecesDone,
+                          MainFrame != nullptr ? MainFrame->cncTimeText : std::string());
+    }
 }
 
 void CExecDialog::LogArrivedBarTime() {
@@ -971,8 +1018,11 @@ void CExecDialog::EndJob(int result) {
     }
     // A label still queued when the run ends abruptly goes out now instead of being lost.
     FlushPendingLabels();
-    // The run ended in order: what it could not print or log was told, or is not owed.
-    m_unloggedPieces.clear();
+    // Pieces whose supervisor lines no road wrote get them now; what still cannot be written
+    // stays owed in the job's record and is told at the next start.
+    // Off-line nothing was cut: the simulated pieces owe the supervisor nothing.
+    if (g_machineConnected == 0) m_unloggedPieces.clear();
+    if (!m_unloggedPieces.empty() && g_pCncState != nullptr && g_pSettings != nullptr) LogStoppedBar();
     RecordOwedPrints();
     if (g_pSettings != nullptr && g_pSettings->PRINT != 0) WaitForPrintPort();
     // The run's notices not yet shown are shown now, its records written.

@@ -63,7 +63,9 @@ struct LabelRun {
     std::vector<DirectLabel> directWaiting;
     bool textOwesStart = false; // the same for the label in the label text
     bool tooLongShown = false;  // a label too long for the label text is reported once a run
-    bool portFailureShown = false; // one box per label for the print port
+    // Labels of this run no printer took, by name, oldest first: told as they fail and owed in
+    // the job's record until the next start tells them again.
+    std::vector<std::string> notSent;
 };
 
 LabelRun g_run;
@@ -183,16 +185,13 @@ void ShowLabelError(const char* key, BoxIcon icon = BoxIcon::Warning) {
     ShowBox("T_ATTENZIONE", MsgError(key), BoxButtons::Ok, icon);
 }
 
-void TellPortFailure() {
-    if (!g_run.portFailureShown) ShowLabelError("ERR_LABEL_PORT");
-    g_run.portFailureShown = true;
-}
-
+// A printer that took no byte for a whole print period has stalled: the write gives up then,
+// so a stalled printer holds the watch one print period at most.
 bool WriteToPrintPort(const std::string& bytes) {
     plat::SerialPort* port = g_pSettings != nullptr ? g_pSettings->GetPrintPcPort() : nullptr;
-    if (port != nullptr && port->Write(bytes.data(), bytes.size()) == bytes.size()) return true;
-    TellPortFailure();
-    return false;
+    if (port == nullptr) return false;
+    port->SetStallLimitMs(std::max(g_pSettings->PRINT_TIMER, 1));
+    return port->Write(bytes.data(), bytes.size()) == bytes.size();
 }
 
 // The value a label's barcode stands for: the piece's name, the bar's name, nothing for an
@@ -306,6 +305,7 @@ struct PrintStep {
 };
 
 void ReportPrintStep(const PrintStep& step) {
+    g_run.notSent.insert(g_run.notSent.end(), step.lost.begin(), step.lost.end());
     if (!step.lost.empty()) {
         std::string names;
         for (const std::string& name : step.lost) names += (names.empty() ? "" : ", ") + name;
@@ -394,7 +394,7 @@ void StartLabelRun() {
     ClearLabels();
     g_labelPending = 0;
     g_run.tooLongShown = false;
-    g_run.portFailureShown = false;
+    g_run.notSent.clear();
     g_labelPrintOn = 0;
     g_labelNoShortOn = 0;
     MachineSettings* s = g_pSettings;
@@ -434,7 +434,9 @@ bool QueuePieceLabel(BarComputation& bc, int pieceIndex) {
         return false;
     }
     g_labelPending = 1;
-    if (LabelPrinterKind() == kPrinterDirect) WriteToPrintPort(LabelJobPrefix());
+    // Start bytes the port did not take go again just before the label.
+    if (LabelPrinterKind() == kPrinterDirect && !WriteToPrintPort(LabelJobPrefix()) && built)
+        g_run.textOwesStart = true;
     return true;
 }
 
@@ -475,19 +477,26 @@ int RunLabelPrint(BarComputation& bc, LabelRunState& state, const std::function<
             // Oldest first, each behind the start bytes its piece could not send, so the
             // printer sees every label as it would alone.
             const std::string last(text, ::strnlen(text, kLabelTextSize));
+            PrintStep step;
             for (std::size_t i = 0; i <= g_run.directWaiting.size(); ++i) {
                 const bool waiting = i < g_run.directWaiting.size();
                 const bool owesStart = waiting ? g_run.directWaiting[i].owesStart : g_run.textOwesStart;
-                if (sendFault()) {
-                    TellPortFailure();
+                const std::string name = waiting ? g_run.directWaiting[i].name
+                                         : g_run.queue.empty() ? std::string()
+                                                               : g_run.queue.front().name;
+                // A label the port did not take whole (a stalled or hung-up printer) is named.
+                const bool taken = !sendFault() && (!owesStart || WriteToPrintPort(LabelJobPrefix())) &&
+                                   WriteToPrintPort(waiting ? g_run.directWaiting[i].text : last);
+                if (!taken) {
+                    step.lost.push_back(name.empty() ? "?" : name);
                     continue;
                 }
-                if (owesStart) WriteToPrintPort(LabelJobPrefix());
-                if (!WriteToPrintPort(waiting ? g_run.directWaiting[i].text : last)) continue;
                 if (waiting) sent(g_run.directWaiting[i].sent);
                 else if (!g_run.queue.empty()) sent(g_run.queue.front().sent);
             }
             TellDirectBarcode(bc);
+            ClearLabels();
+            ReportPrintStep(step);
         } else {
             PrintStep step;
             const std::vector<QueuedText> labels = QueuedTexts(bc, text, state);
@@ -517,7 +526,6 @@ int RunLabelPrint(BarComputation& bc, LabelRunState& state, const std::function<
         }
         ClearLabels();
     }
-    g_run.portFailureShown = false;
 
     // The offcut label: the head offcut once at the start (with the automatic transfer), the
     // tail offcut of every bar cut (each repetition of the program is a bar), each when at
@@ -557,7 +565,10 @@ std::string QueuedLabelNames() {
 }
 
 std::string OwedLabelNames(BarComputation& bc, const LabelRunState& state) {
-    std::string names = QueuedLabelNames();
+    std::string names;
+    for (const std::string& name : g_run.notSent) names += (names.empty() ? "" : ", ") + name;
+    const std::string queued = QueuedLabelNames();
+    if (!queued.empty()) names += (names.empty() ? "" : ", ") + queued;
     if (g_labelPrintOn == 0 || g_pSettings == nullptr || bc.currentBar == nullptr) return names;
     // An offcut is owed its label from the moment the bar is cut, before the print step
     // decides it: the head offcut from the start, each tail offcut from its bar's last piece.

@@ -202,15 +202,14 @@ size_t SerialPort::Write(const void* data, size_t size) {
         return 0;
     }
     // A peer that holds the line (XOFF, CTS low) must not hang the caller: the write gives
-    // up when no byte could be queued for this long.
-    constexpr int kStallMs = 5000;
+    // up when no byte could be queued for the stall limit.
     // Chunks no larger than the room a writable terminal guarantees, so write never blocks.
     constexpr size_t kChunk = 256;
     const char* p = static_cast<const char*>(data);
     size_t done = 0;
     while (done < size) {
         pollfd pfd{fd_, POLLOUT, 0};
-        int rc = ::poll(&pfd, 1, kStallMs);
+        int rc = ::poll(&pfd, 1, stallMs_);
         if (rc < 0 && errno == EINTR) continue;
         if (rc < 0) {
             error_ = ErrnoText("poll");

@@ -6,7 +6,9 @@
 // without "GetDatiCncEx" (no R variable can be read), for tests of a library that lacks an
 // entry point.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/paths.h"
 #include "sim_machine.h"
@@ -66,6 +68,9 @@ int16_t TestCnc(void) {
 #ifndef SIMCNC_OMIT_GETDATICNCEX
 int16_t GetDatiCncEx(int16_t kind, int32_t number, int16_t count, float* values) {
     EntryCall c;
+    // A slow controller: the answer takes its time, and the machine goes on meanwhile.
+    if (c.m.s.readDelayRealMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.m.s.readDelayRealMs));
+    c.m.Advance(c.m.s.readDelaySimMs);
     return c.m.ReadR(kind, number, count, values);
 }
 #endif
@@ -447,6 +452,20 @@ void SimSetFailStatusCalls(int result, int count) {
     ControlCall c;
     c.m.s.failVelOvrResult = c.m.s.failStaProResult = result == UVEN_OK ? UVEN_ERR_ARG : result;
     c.m.s.failVelOvrCount = c.m.s.failStaProCount = std::max(count, 0);
+}
+
+int SimSetBackOnce(int number, double at) {
+    ControlCall c;
+    if (number >= UVEN_R_COUNT) return -1;
+    c.m.s.setBackNumber = number < 0 ? -1 : number;
+    c.m.s.setBackAt = at;
+    return 0;
+}
+
+void SimSetReadDelay(int realMs, int simMs) {
+    ControlCall c;
+    c.m.s.readDelayRealMs = std::max(realMs, 0);
+    c.m.s.readDelaySimMs = std::max(simMs, 0);
 }
 
 void SimSetFailNextWrite(int result, int count) {

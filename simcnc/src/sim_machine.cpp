@@ -402,6 +402,10 @@ void Machine::CompleteBlock() {
     switch (b.kind) {
     case BlockKind::Assign:
         s.r[static_cast<size_t>(b.target)] = (b.source >= 0 ? s.r[static_cast<size_t>(b.source)] : 0.0) + b.value;
+        if (b.target == s.setBackNumber && s.r[static_cast<size_t>(b.target)] == s.setBackAt) {
+            s.r[static_cast<size_t>(b.target)] -= 1.0; // the counter slipped back by one
+            s.setBackNumber = -1;
+        }
         break;
     case BlockKind::JumpIf:
         // Compared as the controller's 32-bit reals.

@@ -56,6 +56,9 @@ struct State {
     int failVarNumber = -1, failVarResult = 0, failVarCount = 0; // count < 0: for ever
     int failVelOvrResult = 0, failVelOvrCount = 0;
     int failStaProResult = 0, failStaProCount = 0;
+    int setBackNumber = -1; // SimSetBackOnce: the counter that slips once, at setBackAt
+    double setBackAt = 0.0;
+    int readDelayRealMs = 0, readDelaySimMs = 0; // SimSetReadDelay: a slow controller
 
     std::string workDir = "C:\\UVEN\\LAV\\LAV\\";
     std::string lastError;

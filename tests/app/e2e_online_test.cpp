@@ -267,20 +267,28 @@ TEST_P(OnlineVariantRunTest, LabelsNotPrintedAreNamedOncePerPrintStep) {
     RunTheList();
     ASSERT_TRUE(ended_) << "the test run did not end";
     const std::string lost = MsgError("ERR_LABEL_NOT_PRINTED");
+    const std::string owed = MsgError("ERR_LABELS_OWED");
     int checks = 0;
-    std::vector<std::string> names;
+    std::vector<std::string> names, namedAgain;
+    auto namesAfter = [](const std::string& text, const std::string& lead, std::vector<std::string>& out) {
+        const std::string list = text.substr(lead.size() + 1) + ", ";
+        for (std::size_t from = 0, comma; (comma = list.find(", ", from)) != std::string::npos; from = comma + 2)
+            out.push_back(list.substr(from, comma - from));
+    };
     for (const auto& b : ui_->boxes) {
         if (b.text == MsgError("ERR_LABEL_PRINTER")) {
             ++checks;
         } else if (b.text.rfind(lost + " ", 0) == 0) {
-            const std::string list = b.text.substr(lost.size() + 1) + ", ";
-            for (std::size_t from = 0, comma; (comma = list.find(", ", from)) != std::string::npos; from = comma + 2)
-                names.push_back(list.substr(from, comma - from));
+            namesAfter(b.text, lost, names);
+        } else if (b.text.rfind(owed + " ", 0) == 0) {
+            namesAfter(b.text, owed, namedAgain);
         } else {
             ADD_FAILURE() << "box " << b.title << ": " << b.text;
         }
     }
     EXPECT_EQ(checks, ProgramStarts()) << "the paper check before each bar";
+    // TELAIO's labels (its eight pieces and two offcuts) are owed, and named again at ANTA's start.
+    EXPECT_EQ(namedAgain.size(), 8u + 2u);
     EXPECT_EQ(names.size(), 11u + 3u) << "every piece and each bar's offcut";
     // FINESTRE's pieces (TELAIO's twice) and each bar's offcut, by its bar (TELAIO's first
     // offcut may be named before or after the first piece of its second bar).

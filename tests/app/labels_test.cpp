@@ -511,20 +511,27 @@ TEST_F(LabelJob, TheLabelTextNeverOverflowsAndTheOperatorIsToldOnce) {
     EXPECT_EQ(bc.BuildPieceLabelFields(small, sizeof small, request), kLabelNoSource);
 }
 
-TEST_F(LabelJob, AFailedPrintPortWriteIsReportedOncePerLabel) {
+TEST_F(LabelJob, AFailedPrintPortWriteNamesTheLabelAndOwesIt) {
     DirectLayout({kFieldName});
     S().PORT_PC_PRINT = 4; // configured, but the port is not open
     BarComputation& bc = OpenBar();
     app::StartLabelRun();
     app::LabelRunState state;
+    const std::string notPrinted = std::string(MsgError("ERR_LABEL_NOT_PRINTED")) + " ";
     EXPECT_TRUE(app::QueuePieceLabel(bc, 0));
     app::RunLabelPrint(bc, state);
     ASSERT_EQ(ui_.boxes.size(), 1u);
-    EXPECT_EQ(ui_.boxes[0].text, MsgError("ERR_LABEL_PORT"));
+    const std::string first = bc.pieces[0]->Nome;
+    EXPECT_EQ(ui_.boxes[0].text, notPrinted + first);
     EXPECT_EQ(app::g_labelPending, 0);
     EXPECT_TRUE(app::QueuePieceLabel(bc, 1));
     app::RunLabelPrint(bc, state);
-    EXPECT_EQ(ui_.boxes.size(), 2u) << "the next label is reported too";
+    ASSERT_EQ(ui_.boxes.size(), 2u) << "the next label is reported too";
+    const std::string second = bc.pieces[1]->Nome;
+    EXPECT_EQ(ui_.boxes[1].text, notPrinted + second);
+    EXPECT_EQ(app::OwedLabelNames(bc, state), first + ", " + second) << "owed until the next start";
+    app::StartLabelRun();
+    EXPECT_EQ(app::OwedLabelNames(bc, state), "");
 }
 
 struct ScrapCase {

@@ -1,6 +1,7 @@
 // A part program run on the simulated controller: "FILLAV.TAB" and the program under the
 // controller's work directory (Windows path mapped to a drive folder), started with the
 // commands the program sends, watched through the entry points until its end.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -380,4 +381,49 @@ TEST_F(ProgramRun, CountsWritesUnderARunningProgram) {
     EXPECT_EQ(sim.SimWritesWhileRunning(nullptr, nullptr), 3) << "after its end nothing is counted";
     sim.SimReset();
     EXPECT_EQ(sim.SimWritesWhileRunning(nullptr, nullptr), 0);
+TEST_F(ProgramRun, ACounterSlipsBackOnceWithinOneBlock) {
+    Install(kRepeated); // three pieces, each counted by "R590=R590+1"
+    EXPECT_EQ(sim.SimSetBackOnce(10000, 1.0), -1);
+    ASSERT_EQ(sim.SimSetBackOnce(590, 2.0), 0);
+    ASSERT_EQ(Start(), UVEN_CMD_ACCEPTED);
+    // Sampled between every two blocks, the counter never reads below its last value: the
+    // slip and the next count fall in one block.
+    std::vector<double> seen;
+    while (sim.SimStepProgram(1) == 1)
+        if (seen.empty() || seen.back() != sim.SimGetR(590)) seen.push_back(sim.SimGetR(590));
+    EXPECT_EQ(seen, (std::vector<double>{0.0, 1.0, 2.0}));
+    EXPECT_EQ(sim.SimGetR(590), 2.0) << "three pieces cut, the counter says two";
+    EXPECT_EQ(sim.SimProgramState(), SIM_RUN_ENDED);
+
+    // Once only: the next run counts every piece; a negative number disarms.
+    ASSERT_EQ(Start(), UVEN_CMD_ACCEPTED);
+    EXPECT_EQ(sim.SimStepProgram(-1), 0);
+    EXPECT_EQ(sim.SimGetR(590), 3.0);
+    ASSERT_EQ(sim.SimSetBackOnce(590, 2.0), 0);
+    ASSERT_EQ(sim.SimSetBackOnce(-1, 0.0), 0);
+    ASSERT_EQ(Start(), UVEN_CMD_ACCEPTED);
+    EXPECT_EQ(sim.SimStepProgram(-1), 0);
+    EXPECT_EQ(sim.SimGetR(590), 3.0);
+}
+
+TEST_F(ProgramRun, ASlowControllerTakesItsTimeOnEveryRead) {
+    Install(kTwoPieces);
+    sim.SimSetReadDelay(30, 600);
+    ASSERT_EQ(Start(), UVEN_CMD_ACCEPTED);
+    const auto before = std::chrono::steady_clock::now();
+    Read(590);
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(took, std::chrono::milliseconds(30));
+    // 600 ms of machine time passed with the read: the code block and the first call are done.
+    EXPECT_EQ(sim.SimGetR(599), 4321.0);
+    EXPECT_GE(sim.SimProgramBlock(), 2);
+    // Writes and control calls take no extra time; 0, 0 ends it.
+    const int block = sim.SimProgramBlock();
+    EXPECT_EQ(Write(100, 1.0f), 4);
+    EXPECT_EQ(sim.SimProgramBlock(), block);
+    sim.SimSetReadDelay(0, 0);
+    const auto quick = std::chrono::steady_clock::now();
+    Read(590);
+    EXPECT_LT(std::chrono::steady_clock::now() - quick, std::chrono::milliseconds(30));
+    EXPECT_EQ(sim.SimProgramBlock(), block);
 }

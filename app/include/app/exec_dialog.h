@@ -146,6 +146,15 @@ private:
     void SetControlText(int id, const std::string& text);
     void SetStatusFromMachine(bool allowStartMsg);
     void WatchTick();
+    // Counts what R590 says was cut since the last look (the watch's step 2); false when the
+    // tick must end (the run ended, or a reading that cannot be trusted stopped the program).
+    bool CountNewPieces();
+    // The program reached its end with its counter short: the pieces it lacks are counted,
+    // and the operator is told what was read.
+    void CountPiecesAtProgramEnd();
+    // The supervisor lines of the bars finished and of the bar left part-way, as a run that is
+    // stopped writes them.
+    void LogStoppedBar();
     void FlushPendingLabels();
     void WaitForPrintPort();
     // The stop-now of the operator's Yes: the machine stops and the watch ends the run.

@@ -6,9 +6,11 @@
 // template of the program's CONF folder ("PIECE.PRN", "SCRAP.PRN") filled by the library.
 //
 // A label that cannot be printed is reported to the operator and the run goes on: a print step
-// whose labels no printer took gives one box naming them (the label library's own box is held
-// back); the library shows its own box when a template does not open; a failed write to the
-// print port, a paper-out printer and a label too long for the label text give a box here.
+// whose labels no printer took (the library's printer not answering, the directly driven
+// printer's port stalled or hung up) gives one box naming them (the label library's own box is
+// held back), and they stay owed in the job's record; the library shows its own box when a
+// template does not open; a paper-out printer and a label too long for the label text give a
+// box here.
 // A label the library printed without texts its layout holds is told once per layout and
 // session (the job's notice), and the run goes on.
 #include <cstdint>
@@ -60,8 +62,9 @@ int QueuedLabelCount();
 // joined by ", ".
 std::string QueuedLabelNames();
 
-// The labels owed now: those waiting, then the offcuts cut whose label the print step has not
-// decided yet (each long enough to keep), by the names the operator knows them by.
+// The labels owed now: those of this run no printer took (every printer kind), those waiting,
+// then the offcuts cut whose label the print step has not decided yet (each long enough to
+// keep), by the names the operator knows them by.
 std::string OwedLabelNames(BarComputation& bc, const LabelRunState& state);
 
 // The paper check of the label library's printer before a bar: true when it reports no

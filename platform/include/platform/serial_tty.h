@@ -39,8 +39,9 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     void Close();
     // Writes all bytes; returns the count written (less on failure, or when the peer holds
-    // the line for 5 s without taking a byte).
+    // the line for the stall limit, 5 s unless set, without taking a byte).
     size_t Write(const void* data, size_t size);
+    void SetStallLimitMs(int ms) { stallMs_ = ms > 0 ? ms : 1; }
     // Reads what is available, waiting at most timeoutMs; returns bytes read, -1 on error.
     long Read(void* data, size_t size, int timeoutMs);
     int Fd() const { return fd_; }
@@ -49,6 +50,7 @@ public:
 private:
     int fd_ = -1;
     bool settingsRefused_ = false;
+    int stallMs_ = 5000;
     std::string error_;
 };
 

@@ -165,6 +165,14 @@ typedef void SIMCNC_FN_SimSetFailVariable(int number, int result, int count);
 /* The next count GetVelOvr calls and the next count GetStaPro calls each answer result
  * (UVEN_OK is taken as UVEN_ERR_ARG) and leave the caller's record untouched. */
 typedef void SIMCNC_FN_SimSetFailStatusCalls(int result, int count);
+/* A counter that slips: once, when a block of the running program sets R<number> to at, the
+ * variable is left one below (the controller set it back by one just before that block
+ * counted). Decrement and count happen in one block, so no read between two blocks sees the
+ * counter go back. number < 0 disarms; returns 0, or -1 for a number outside 0..9999. */
+typedef int SIMCNC_FN_SimSetBackOnce(int number, double at);
+/* A slow controller: every GetDatiCncEx call takes realMs of real time (the caller waits) and
+ * moves simulated time on by simMs besides the automatic advance. 0, 0 (the default) ends it. */
+typedef void SIMCNC_FN_SimSetReadDelay(int realMs, int simMs);
 /* Result of dirnav (default UVEN_DIRNAV_INIT_OK). */
 typedef void SIMCNC_FN_SimSetDirnavResult(int result);
 
@@ -186,7 +194,8 @@ typedef const char* SIMCNC_FN_SimLastError(void);
     X(SimSetProgramStateText) X(SimCommandLogCount) X(SimCommandLogEntry) X(SimRWriteLogCount)          \
     X(SimRWriteLogEntry) X(SimClearLogs) X(SimSetFailNextRead) X(SimSetFailNextWrite)                    \
     X(SimSetDirnavResult) X(SimSetWorkDir) X(SimSetDrivesRoot) X(SimLastError)                        \
-    X(SimSetFailVariable) X(SimSetFailStatusCalls) X(SimStartAtController) X(SimWritesWhileRunning)
+    X(SimSetFailVariable) X(SimSetFailStatusCalls) X(SimStartAtController) X(SimWritesWhileRunning)   \
+    X(SimSetBackOnce) X(SimSetReadDelay)
 
 #define SIMCNC_DECLARE_PFN(name) typedef SIMCNC_FN_##name* SIMCNC_PFN_##name;
 SIMCNC_FOR_EACH_CONTROL(SIMCNC_DECLARE_PFN)
