@@ -381,6 +381,8 @@ TEST_F(ProgramRun, CountsWritesUnderARunningProgram) {
     EXPECT_EQ(sim.SimWritesWhileRunning(nullptr, nullptr), 3) << "after its end nothing is counted";
     sim.SimReset();
     EXPECT_EQ(sim.SimWritesWhileRunning(nullptr, nullptr), 0);
+}
+
 TEST_F(ProgramRun, ACounterSlipsBackOnceWithinOneBlock) {
     Install(kRepeated); // three pieces, each counted by "R590=R590+1"
     EXPECT_EQ(sim.SimSetBackOnce(10000, 1.0), -1);
