@@ -34,11 +34,12 @@ namespace {
 bool IsEntryBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The parts of a number of the grammar: sign, integer digits without leading zeros, fraction
-// digits without trailing zeros. False when the text is no such number.
+// digits as typed. False when the text is no such number.
 struct NumberParts {
     bool minus = false;
     std::string whole;
     std::string fraction;
+    bool FractionIsZero() const { return fraction.find_first_not_of('0') == std::string::npos; }
 };
 bool SplitNumber(std::string_view text, NumberParts& out) {
     std::size_t b = 0, e = text.size();
@@ -53,8 +54,7 @@ bool SplitNumber(std::string_view text, NumberParts& out) {
     if (digits == 0 || i != e) return false;
     out.whole.erase(0, std::min(out.whole.find_first_not_of('0'), out.whole.size()));
     if (out.whole.empty()) out.whole = "0";
-    out.fraction.erase(out.fraction.find_last_not_of('0') + 1);
-    if (out.whole == "0" && out.fraction.empty()) out.minus = false; // "-0" is 0
+    if (out.whole == "0" && out.FractionIsZero()) out.minus = false; // "-0" and "-0.00" are 0
     return true;
 }
 std::string Joined(const NumberParts& p) {
@@ -73,7 +73,10 @@ WholeEntry CheckNumberEntry(std::string_view text, NumberKind kind, double minim
     }
     if (!SplitNumber(text, parts) || parts.fraction.size() > static_cast<std::size_t>(kEntryMaxDecimals))
         return WholeEntry::Syntax;
-    if (kind == NumberKind::Whole && !parts.fraction.empty()) return WholeEntry::NotWhole;
+    if (kind == NumberKind::Whole) {
+        if (!parts.FractionIsZero()) return WholeEntry::NotWhole;
+        parts.fraction.clear(); // a whole field stores its digits only: "5.0" is "5"
+    }
     // A field that takes no minus refuses one, also in front of a zero.
     if (kind != NumberKind::SignedDecimal && negativeTyped) return WholeEntry::Limit;
     const std::string joined = Joined(parts);
@@ -86,9 +89,9 @@ WholeEntry CheckNumberEntry(std::string_view text, NumberKind kind, double minim
     return WholeEntry::Ok;
 }
 
-std::string PlainNumberText(std::string_view text) {
-    NumberParts parts;
-    return SplitNumber(text, parts) ? Joined(parts) : std::string(text);
+bool IsPlainNumberText(std::string_view text, NumberKind kind) {
+    std::string plain;
+    return CheckNumberEntry(text, kind, -HUGE_VAL, HUGE_VAL, &plain) == WholeEntry::Ok && plain == text;
 }
 
 WholeEntry CheckWholeEntry(std::string_view text, int32_t minimum, int32_t maximum, int32_t* value) {

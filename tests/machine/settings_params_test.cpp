@@ -176,14 +176,19 @@ TEST_F(ParseTest, EveryNumberEntryIsTakenInItsPlainFormOrRefusedWithItsReason) {
         {" 5", K::Whole, R::Ok, "5"},             {"5 ", K::Whole, R::Ok, "5"},
         {"5\r\n", K::Whole, R::Ok, "5"},          {"007", K::Whole, R::Ok, "7"},
         {"-0", K::Whole, R::Limit, ""},           {"2.5", K::Whole, R::NotWhole, ""},
-        {"5.", K::Decimal, R::Ok, "5"},           {"2.50", K::Decimal, R::Ok, "2.5"},
+        {"5.", K::Decimal, R::Ok, "5"},           {"2.50", K::Decimal, R::Ok, "2.50"},
+        {"5.0", K::Decimal, R::Ok, "5.0"},        {"007.50", K::Decimal, R::Ok, "7.50"},
+        {"5.00", K::Whole, R::Ok, "5"},           {"0.0", K::Whole, R::Ok, "0"},
         {".5", K::Decimal, R::Ok, "0.5"},         {"2.5\n", K::Decimal, R::Ok, "2.5"},
         {"\t2.5 \n", K::Decimal, R::Ok, "2.5"},   {"-0", K::Decimal, R::Limit, ""},
         {"-0.0", K::Decimal, R::Limit, ""},       {"-3", K::Decimal, R::Limit, ""},
-        {"-0", K::SignedDecimal, R::Ok, "0"},     {"-0.00", K::SignedDecimal, R::Ok, "0"},
-        {"-.50", K::SignedDecimal, R::Ok, "-0.5"}, {"+2.5", K::SignedDecimal, R::Ok, "2.5"},
+        {"-0", K::SignedDecimal, R::Ok, "0"},     {"-0.00", K::SignedDecimal, R::Ok, "0.00"},
+        {"-.00", K::SignedDecimal, R::Ok, "0.00"}, {"-0.0", K::SignedDecimal, R::Ok, "0.0"},
+        {"-2.50", K::SignedDecimal, R::Ok, "-2.50"}, {"-0.010", K::SignedDecimal, R::Ok, "-0.010"},
+        {"-.50", K::SignedDecimal, R::Ok, "-0.50"}, {"+2.5", K::SignedDecimal, R::Ok, "2.5"},
         {"-12.", K::SignedDecimal, R::Ok, "-12"}, {"0.123456789", K::Decimal, R::Ok, "0.123456789"},
         {"0.1234567891", K::Decimal, R::Syntax, ""},
+        {"1.0000000000", K::Decimal, R::Syntax, ""},
         {"1e2", K::Decimal, R::Syntax, ""},       {"0x10", K::Decimal, R::Syntax, ""},
         {"2,5", K::Decimal, R::Syntax, ""},       {"5 5", K::Decimal, R::Syntax, ""},
         {"2.5\n1", K::Decimal, R::Syntax, ""},    {"\xef\xbc\x95", K::Decimal, R::Syntax, ""},
@@ -204,8 +209,14 @@ TEST_F(ParseTest, EveryNumberEntryIsTakenInItsPlainFormOrRefusedWithItsReason) {
             EXPECT_EQ(plain, "untouched");
         }
     }
-    EXPECT_EQ(PlainNumberText("127.00"), "127");
-    EXPECT_EQ(PlainNumberText("abc"), "abc");
+    // A stored text a field keeps as it is: already the plain form of its value.
+    EXPECT_TRUE(IsPlainNumberText("127.00", K::Decimal));
+    EXPECT_TRUE(IsPlainNumberText("-0.5", K::SignedDecimal));
+    EXPECT_FALSE(IsPlainNumberText("127.00", K::Whole));
+    EXPECT_FALSE(IsPlainNumberText("-0.00", K::SignedDecimal));
+    EXPECT_FALSE(IsPlainNumberText("+5", K::Decimal));
+    EXPECT_FALSE(IsPlainNumberText("5.", K::Decimal));
+    EXPECT_FALSE(IsPlainNumberText("abc", K::Decimal));
     EXPECT_EQ(NumberEntryRefusal(WholeEntry::Limit, "Feed", 0, 99, nullptr),
               "Feed\nThe value is outside the allowed range.\nAllowed range: 0 .. 99");
 }

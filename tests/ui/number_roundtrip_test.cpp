@@ -85,18 +85,31 @@ struct Trip {
     std::string before, after;      // the field's file around the OK
 };
 
+// The digits after the point of a number's text, blanks and line ends around it aside.
+std::size_t FractionDigits(const std::string& text) {
+    const std::string t = QString::fromStdString(text).trimmed().toStdString();
+    const std::size_t point = t.find('.');
+    return point == std::string::npos ? 0 : t.size() - point - 1;
+}
+
 // A taken entry is read back by the key's reader as the value the window showed (expected():
 // the shown value in the reader's units); a refused one showed one box with one of the names
-// of the field and its range, and left the file byte for byte.
+// of the field and its range, and left the file byte for byte. storedText, when given, is the
+// key's text in the file; whole: the field takes whole numbers.
 void Check(const Trip& t, const std::vector<std::string>& names, const std::function<double(double)>& expected,
-           const std::function<double()>& read, const std::function<std::string()>& storedText = nullptr) {
+           const std::function<double()>& read, const std::function<std::string()>& storedText = nullptr,
+           bool whole = false) {
     if (t.taken) {
         EXPECT_TRUE(t.boxes.empty()) << t.boxes.front();
         if (storedText) {
             // The text in the file is the plain form of the value: no sign but a minus below 0,
-            // no blank, line end, trailing point or fraction zeros ("-0" is "0").
+            // no blank, line end or point with nothing after it ("-0" is "0"); a whole field's
+            // digits only ("5.0" is "5"), another field's fraction digits as shown ("5.0").
             const std::string stored = storedText();
-            EXPECT_EQ(stored, PlainNumberText(stored)) << "stored as \"" << stored << "\"";
+            EXPECT_TRUE(IsPlainNumberText(stored, whole ? NumberKind::Whole : NumberKind::SignedDecimal))
+                << "stored as \"" << stored << "\"";
+            EXPECT_EQ(FractionDigits(stored), whole ? 0 : FractionDigits(t.shown.toStdString()))
+                << "stored as \"" << stored << "\", shown \"" << t.shown.toStdString() << "\"";
         }
         double shown = 0.0;
         ASSERT_TRUE(ShownValue(t.shown, &shown)) << "taken, but the field showed no number: \""
@@ -210,7 +223,8 @@ void ParameterRowsTest::RowsOf(int variant, std::size_t first, std::size_t last)
                               char text[kParamTextSize] = {};
                               ReadParamText(spec.group, i, text, sizeof text);
                               return std::string(text);
-                          });
+                          },
+                          ui::DecideRow(spec, def, variant, 1, 1).filter == ui::ParamFilter::Integer);
                 }
                 dialog_.reset();
             }
@@ -295,7 +309,8 @@ TEST_F(NumberRoundTripTest, ProfileSetEdit) {
                 Check(t, {MsgString(f.Label(variant)), MsgError(f.errorKey)},
                       [count](double v) { return count ? v : Thousandths(v); }, reader.read, [&] {
                           return plat::ReadProfileString(co, f.key, "", cp.c_str());
-                      });
+                      },
+                      count);
             }
         }
     }

@@ -296,10 +296,27 @@ TEST_F(EditDialogTest, OneChangeWritesEveryValueAndTheFlag) {
     EXPECT_EQ(Items(salita), (std::vector<std::string>{"Default", "1", "2", "3", "4"}));
     Type(dlg.get(), "OFFZ_PINZA", "-3.5");
     dlg->OnOK();
-    // The set was not in force: its stored offset was not in use and the engine's 0 is written,
-    // each value in the plain form of what its field showed ("0.00" is 0).
-    EXPECT_EQ(ReadCp("ALU60"), "[A6010]\r\nOFFY=0\r\nFLAG=1\r\nOFFZ=0\r\nTIPO_TAGLIO=2\r\nSALITA_LAMA=0\r\n"
-                               "OFFY_PINZA=0\r\nOFFZ_PINZA=-3.5\r\n");   // millimetres: as typed
+    // The set was not in force: its stored offset was not in use and the engine's 0 is written
+    // as its field showed it.
+    EXPECT_EQ(ReadCp("ALU60"), "[A6010]\r\nOFFY=0.00\r\nFLAG=1\r\nOFFZ=0.00\r\nTIPO_TAGLIO=2\r\nSALITA_LAMA=0\r\n"
+                               "OFFY_PINZA=0.00\r\nOFFZ_PINZA=-3.5\r\n");   // millimetres: as typed
+}
+
+TEST_F(EditDialogTest, ValuesLeftAsShownKeepTheirStoredTextWhenItIsPlain) {
+    ApplyMachineVariant(1);
+    // A set in force: "1", "0.00" and "5.0" are plain forms of their values and stay byte for
+    // byte; "+2", "-0.00" and a label count "3.0" are not and are written in the plain form of
+    // what their fields showed.
+    WriteCp("ALU60", "[A6010]\nFLAG=1\nOFFY=1\nOFFZ=0.00\nOFFY_PINZA=+2\nOFFZ_PINZA=-0.00\nOFFC_PINZA=5.0\n"
+                     "NR_LABEL=3.0\nTIPO_TAGLIO=2\n");
+    auto dlg = Open();
+    Type(dlg.get(), "HEAD_SCRAP", "7.50");
+    dlg->OnOK();
+    const std::string cp = ReadCp("ALU60");
+    for (const char* line : {"\r\nOFFY=1\r\n", "\r\nOFFZ=0.00\r\n", "\r\nOFFY_PINZA=2.00\r\n",
+                             "\r\nOFFZ_PINZA=0.00\r\n", "\r\nOFFC_PINZA=5.0\r\n", "\r\nNR_LABEL=3\r\n",
+                             "\r\nHEAD_SCRAP=7.50\r\n"})
+        EXPECT_NE(cp.find(line), std::string::npos) << line << " in\n" << cp;
 }
 
 TEST_F(EditDialogTest, BadNumbersKeepTheDialogOpenWithTheFieldsMessage) {

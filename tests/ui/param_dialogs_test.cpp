@@ -274,6 +274,21 @@ TEST_F(ParamDialogTest, InchModeShowsFourDecimalsAndWritesMillimetres) {
     EXPECT_EQ(Param("SCARTO_CODA"), "150.00"); // left as shown: the stored text, not 149.9998
 }
 
+// A length row whose file holds no number shows 0 with two decimals (four in inch mode); OK
+// writes "0.00", the text the row showed in millimetres.
+TEST_F(ParamDialogTest, LengthRowWithoutValueShowsZeroAndWritesZeroWithTwoDecimals) {
+    for (const int unit : {kUnitMillimetres, kUnitInches}) {
+        SCOPED_TRACE(unit);
+        SetUnitSystem(unit);
+        SetParam("SCARTO_TESTA", "??");
+        Open(337);
+        EXPECT_EQ(Edit("SCARTO_TESTA")->text(), unit == kUnitInches ? "0.0000" : "0.00");
+        Click(1);
+        EXPECT_TRUE(ui_->boxes.empty());
+        EXPECT_EQ(Param("SCARTO_TESTA"), "0.00");
+    }
+}
+
 // A stored value longer than what can be typed is shown and written back whole.
 TEST_F(ParamDialogTest, LongStoredValueIsKeptWhole) {
     SetParam("VEL_SFOND", "1234.56789");

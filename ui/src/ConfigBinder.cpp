@@ -23,12 +23,12 @@ namespace {
 constexpr std::size_t kDefaultTextChars = 259;
 
 // A number of the one grammar of numeric fields (CheckNumberEntry: blanks and a line end around
-// it, a sign, digits with one point); an integer has no fraction. The range is the binding's.
+// it, a sign, digits with one point); an integer has no fraction but zeros. The range is the binding's.
 bool ParseNumber(std::string_view text, bool real, double& value) {
     std::string plain;
     if (CheckNumberEntry(text, NumberKind::SignedDecimal, -HUGE_VAL, HUGE_VAL, &plain, &value) != WholeEntry::Ok)
         return false;
-    return real || plain.find('.') == std::string::npos;
+    return real || value == std::trunc(value);
 }
 
 bool IsEdit(BindKind kind) { return kind == BindKind::Text || kind == BindKind::Int || kind == BindKind::Real; }

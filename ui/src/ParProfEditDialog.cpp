@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "machine/cnc_state.h"
 #include "machine/error_text.h"
@@ -39,10 +41,19 @@ Binding BindField(const ProfileSetField& f, const std::string& series, const std
     case SetValueKind::Text: {
         Binding b(f.controlId, "", f.key, BindKind::Text);
         b.Filter(std::strcmp(f.key, "NR_LABEL") == 0 ? BindFilter::Integer : BindFilter::SignedReal);
-        b.Read([read, row] { return EntryText(*row, read()); });
-        b.Write([row, series, code](const std::string& shown) {
-            // The plain form of the value the field took ("-1" for an empty fallback value).
-            const std::string value = SetEntryStoredText(*row, shown, ProfileSettings());
+        // The set's own stored text, remembered on loading while the set is in force (a set
+        // not in force shows the engine's value, not its stored one).
+        auto stored = std::make_shared<std::optional<std::string>>();
+        b.Read([read, row, stored, series, code] {
+            const std::string value = read();
+            if (SetInForce(series.c_str(), code.c_str())) *stored = value;
+            return EntryText(*row, value);
+        });
+        b.Write([row, series, code, stored](const std::string& shown) {
+            // The plain form of the value the field took ("-1" for an empty fallback value); a
+            // value left as shown keeps its stored text when that is already plain.
+            const std::string value =
+                SetEntryStoredText(*row, shown, ProfileSettings(), stored->has_value() ? &**stored : nullptr);
             row->write(series.c_str(), code.c_str(), value.c_str());
         });
         return b;

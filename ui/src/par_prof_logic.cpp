@@ -297,9 +297,13 @@ std::string SetEntryRefusal(const ProfileSetField& f, const std::string& entry, 
     return std::string(MsgString(f.Label(variant))) + "\n" + MsgError(EntryRefusalKey(result)) + "\n" + range;
 }
 
-std::string SetEntryStoredText(const ProfileSetField& f, const std::string& entry, const MachineSettings& s) {
+std::string SetEntryStoredText(const ProfileSetField& f, const std::string& entry, const MachineSettings& s,
+                               const std::string* stored) {
     // An empty entry of a value with a machine fallback stores "-1": use the machine's.
     if (entry.empty() && f.machineFallback) return "-1";
+    // A value left as shown keeps its stored text when that is already a plain form of it.
+    if (stored != nullptr && entry == EntryText(f, *stored) && IsPlainNumberText(*stored, SetFieldKind(f, s)))
+        return *stored;
     std::string plain;
     if (CheckNumberEntry(entry, SetFieldKind(f, s), -HUGE_VAL, HUGE_VAL, &plain) != WholeEntry::Ok) plain = entry;
     return StoredText(f, plain);

@@ -26,13 +26,15 @@ enum class WholeEntry {
 //   - an optional sign, "+" or "-"; then digits with at most one point, at least one digit
 //     ("5.", ".5" and "5.0" are numbers); nothing else (no comma, exponent, hexadecimal, inner
 //     blank, letter or character outside the digits 0-9): SYNTAX_ERROR;
-//   - at most kEntryMaxDecimals significant decimals (more than any reader keeps): SYNTAX_ERROR;
+//   - at most kEntryMaxDecimals decimals (more than any reader keeps): SYNTAX_ERROR;
 //   - Whole: a fraction other than zeros is WHOLE_NUMBER_ERROR;
 //   - Whole and Decimal take no minus, "-0" included: LIMIT_ERROR (the range starts at 0 or above);
 //   - a value outside minimum .. maximum (both included): LIMIT_ERROR.
 // What a field stores is the plain form of the value it took: no sign but the minus of a
-// value below 0, no leading zeros, no trailing point or fraction zeros, no blanks or line end
-// ("+5" "5." "5.0" " 5" "5 " -> "5", "-0" -> "0", "-.50" -> "-0.5", "007" -> "7").
+// value below 0, no leading zeros, no point with nothing after it, no blanks or line end; the
+// fraction digits as typed ("+5" "5." " 5" "5 " -> "5", "2.50" -> "2.50", "-0" -> "0",
+// "-0.00" -> "0.00", ".5" -> "0.5", "007.5" -> "7.5"). A whole field stores its digits only
+// ("5.0" -> "5").
 enum class NumberKind {
     Whole,         // counts, speeds, coolant frequencies: no fraction, no minus
     Decimal,       // lengths and feeds that take no minus
@@ -46,10 +48,9 @@ inline constexpr int kEntryMaxDecimals = 9;
 WholeEntry CheckNumberEntry(std::string_view text, NumberKind kind, double minimum, double maximum,
                             std::string* plain = nullptr, double* value = nullptr);
 
-// The plain form of a text that is one number of the grammar above with any sign (the kind's
-// and range's checks left out), or the text itself when it is none. For texts written by the
-// program itself (an inch value converted to millimetres).
-std::string PlainNumberText(std::string_view text);
+// True when the text is already the plain form of its value in a field of the kind (the
+// range left out): a stored text that a field may keep as it is.
+bool IsPlainNumberText(std::string_view text, NumberKind kind);
 
 // The text of a whole-number field (CheckNumberEntry with NumberKind::Whole). With Ok, value
 // holds it.

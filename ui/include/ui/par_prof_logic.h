@@ -104,8 +104,11 @@ NumberKind SetFieldKind(const ProfileSetField& field, const MachineSettings& s);
 std::string SetEntryRefusal(const ProfileSetField& field, const std::string& entry, const MachineSettings& s,
                             int variant, int unitSystem);
 // The text stored for an entry that SetEntryRefusal took: the plain form of its value (a
-// length in millimetres), "-1" for an empty entry of a value with a machine fallback.
-std::string SetEntryStoredText(const ProfileSetField& field, const std::string& entry, const MachineSettings& s);
+// length in millimetres), "-1" for an empty entry of a value with a machine fallback. stored,
+// when given, is the set's stored text of the value: an entry that still shows it keeps it
+// byte for byte when it is already a plain form of its value.
+std::string SetEntryStoredText(const ProfileSetField& field, const std::string& entry, const MachineSettings& s,
+                               const std::string* stored = nullptr);
 
 // True when a series or code may be used in a path (no separators, "." or "..", drive colon,
 // control characters) and is not empty.
