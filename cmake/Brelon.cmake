@@ -16,12 +16,12 @@ function(brelon_target_defaults target)
     target_compile_options(${target} PRIVATE ${BRELON_WARNINGS})
 endfunction()
 
-# brelon_add_test(<name> LABEL <label> SOURCES <files...> LIBS <libs...>)
-# One GoogleTest executable whose cases are discovered into CTest with the label.
+# brelon_add_test(<name> LABEL <label>... SOURCES <files...> LIBS <libs...>)
+# One GoogleTest executable whose cases are discovered into CTest with the labels.
 # tests/support/gtest_main.cpp adopts the environment's locale first, so a run under
 # LC_ALL=it_IT.UTF-8 proves that numbers are printed and parsed in the C locale.
 function(brelon_add_test name)
-    cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(T "" "TIMEOUT" "LABEL;SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     brelon_target_defaults(${name})
     target_link_libraries(${name} PRIVATE ${T_LIBS} brelon_test_main GTest::gtest)
@@ -31,8 +31,31 @@ function(brelon_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
+    list(GET T_LABEL 0 _first_label)
     gtest_discover_tests(${name}
-        PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES}
+        PROPERTIES LABELS ${_first_label} TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES}
         DISCOVERY_TIMEOUT 60)
+    list(LENGTH T_LABEL _label_count)
+    if(_label_count GREATER 1)
+        brelon_label_discovered_tests(${name} "${T_LABEL}")
+    endif()
 endfunction()
-include(GoogleTest)
+
+# brelon_label_discovered_tests(<name> <labels>): gives every discovered case of <name> all the
+# labels. A list does not pass through the discovery's properties, so a script that ctest runs
+# after the discovered cases are added sets them.
+function(brelon_label_discovered_tests name labels)
+    set(_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    set(_cases_file "${CMAKE_CURRENT_BINARY_DIR}/${name}[1]_tests.cmake")
+    file(WRITE ${_script} "
+set(_cases)
+if(EXISTS \"${_cases_file}\")
+    file(STRINGS \"${_cases_file}\" _cases REGEX \"^add_test\")
+endif()
+foreach(_case IN LISTS _cases)
+    string(REGEX REPLACE \"^add_test\\\\(\\\\[=\\\\[([^]]*)\\\\]=\\\\].*\" \"\\\\1\" _name \"\${_case}\")
+    set_tests_properties(\"\${_name}\" PROPERTIES LABELS \"${labels}\")
+endforeach()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_script})
+endfunction()
