@@ -716,9 +716,10 @@ void CExecDialog::OnStopNoticeClosed() {
     }
     // Closed with the program standing: the run ends as stopped, its pieces logged. A START at
     // the controller after this is refused by the next confirmation, which names the running
-    // program.
-    KillTimer(kWatchTimer);
+    // program. A reading it cannot trust ends the run by the stop-now road, which the watch's
+    // next tick takes: the watch runs on until then.
     if (!CountNewPieces()) return;
+    KillTimer(kWatchTimer);
     LogStoppedBar();
     EndJob(2);
 }

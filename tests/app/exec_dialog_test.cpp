@@ -292,6 +292,32 @@ TEST_F(ExecDialogTest, StartAtTheControllerWhileTheStopNoticeIsOpenIsWatched) {
     ui_->responder = nullptr;
 }
 
+// A counter read back below the count as the stop notice closes (cleared while the program
+// stood): the run ends by the stop-now road, its watch running until it has.
+TEST_F(ExecDialogTest, ACounterGoneBackAsTheStopNoticeClosesStillEndsTheRun) {
+    StartOnline();
+    LoadList({1000, 1000, 1000}, 1);
+    CExecDialog& d = Open(1);
+    ToPhase2();
+    Sim().SimSetR(590, 2);
+    Tick();
+    ASSERT_EQ(d.PiecesDone(), 2);
+    ui_->responder = [&](const MessageBoxRequest& box) {
+        if (box.text == MsgString("M_STOP_FROM_NC")) Sim().SimSetR(590, 0);
+        return IDOK;
+    };
+    Sim().SimSetR(455, 1);
+    Sim().SimSetR(452, 0);
+    Tick();
+    EXPECT_TRUE(d.EndResult() != 0 || d.TimerArmed(CExecDialog::kWatchTimer)) << "no watch left to end the run";
+    for (int i = 0; i < 5 && d.EndResult() == 0 && d.TimerArmed(CExecDialog::kWatchTimer); ++i) Tick();
+    EXPECT_EQ(d.EndResult(), 2);
+    EXPECT_EQ(HostResult(), 2);
+    EXPECT_EQ(d.PiecesDone(), 2);
+    EXPECT_EQ(CountBoxesContaining(MsgError("ERR_PIECE_COUNTER_BACK")), 1);
+    ui_->responder = nullptr;
+}
+
 TEST_F(ExecDialogTest, StopAtBarEndWritesR572OnlyOnVariantsOneAndTwo) {
     for (int variant : {0, 1, 2}) {
         SCOPED_TRACE(variant);
