@@ -7,6 +7,7 @@
 
 #include "machine/number_entry.h"
 #include "machine/params.h"
+#include "platform/text.h"
 #include "settings_fixture.h"
 
 namespace {
@@ -204,7 +205,9 @@ TEST_F(ParseTest, EveryNumberEntryIsTakenInItsPlainFormOrRefusedWithItsReason) {
         EXPECT_EQ(CheckNumberEntry(c.text, c.kind, -999, 999.5, &plain, &value), c.result);
         if (c.result == R::Ok) {
             EXPECT_EQ(plain, c.plain);
-            EXPECT_EQ(value, std::strtod(c.plain, nullptr));
+            double expected = 0;
+            ASSERT_TRUE(plat::ParseDouble(c.plain, expected));
+            EXPECT_EQ(value, expected);
         } else {
             EXPECT_EQ(plain, "untouched");
         }
