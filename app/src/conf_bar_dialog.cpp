@@ -448,7 +448,14 @@ int CConfBarDialog::PrepareBarProgram(int forMachine, int* repetitions) {
         list->nextBarLength2 = MainFrame->nextBarLength2;
         list->lastBarOfList = MainFrame->lastBar;
     }
-    if (list->GenerateIsoProgram(*repetitions, forMachine) != 0) {
+    int generated = list->GenerateIsoProgram(*repetitions, forMachine);
+    if (generated != 0 && list->notchCutQuestion && app::AllowNotchCutOffFortyFive()) {
+        // The refused generation has elaborated the bar's records: the bar is computed afresh
+        // and its program written with the operator's Yes.
+        generated = list->ComputeBar(m_index, 1);
+        if (generated == 0) generated = list->GenerateIsoProgram(*repetitions, forMachine, true);
+    }
+    if (generated != 0) {
         ShowRefusal(g_errorText);
         return 1;
     }

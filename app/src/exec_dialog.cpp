@@ -23,6 +23,7 @@
 #include "app/list_bar_dialog.h"
 #include "app/main_frame.h"
 #include "app/views_logic.h"
+#include "app/views_place.h"
 #include "engine/iso_generator.h"
 #include "machine/bar_progress.h"
 #include "machine/cnc_state.h"

@@ -139,6 +139,11 @@ void JobNotice(const std::string& text) {
     ShowBox("T_ATTENZIONE", text, BoxButtons::Ok, BoxIcon::Warning);
 }
 
+bool AllowNotchCutOffFortyFive() {
+    if (UnattendedRun()) return false;
+    return ShowBox("T_ATTENZIONE", MsgString("M_INTEST_NO45"), BoxButtons::YesNo, BoxIcon::Warning) == IDYES;
+}
+
 void TellBarProgressFault() {
     static std::set<std::string> told;
     if (!told.insert(plat::NativePath(g_barProgressPath)).second) return;

@@ -415,6 +415,9 @@ void CMainFrame::LayoutBars() {
     }
 }
 
+// The job logic's plain pane is the status bar's "no colour".
+static_assert(kPlainPane == ui::kNoColor);
+
 void CMainFrame::SetPaneText(int paneId, const std::string& text) {
     for (ui::CMFCColoredSB* sb : {m_statusBar1, m_statusBar2}) {
         if (sb == nullptr) continue;

@@ -7,7 +7,6 @@
 #include "app/app_ids.h"
 #include "machine/settings_support.h"
 #include "platform/text.h"
-#include "ui/OwnControls.h"
 
 namespace {
 
@@ -107,7 +106,7 @@ unsigned PaneBackground(int paneId, const std::string& text, bool online) {
     // Colours of the status panes, decided here in one place: axes pale yellow, overrides pale
     // cyan, controller state pale green; messages turn yellow, HOLD orange and alarms red while
     // they show; off-line every pane keeps the plain bar colour.
-    if (!online) return ui::kNoColor;
+    if (!online) return kPlainPane;
     if (paneId >= kBar1FirstPane && paneId <= kBar1FirstPane + 8) return 0xC8FFFFu;
     if (paneId == kBar1FirstPane + 9 || paneId == kBar1FirstPane + 10) return 0xFFFFD8u;
     if (paneId >= kBar2FirstPane && paneId <= kBar2FirstPane + 6) {
@@ -118,5 +117,5 @@ unsigned PaneBackground(int paneId, const std::string& text, bool online) {
         }
         return 0xD8FFD8u;
     }
-    return ui::kNoColor;
+    return kPlainPane;
 }

@@ -172,17 +172,6 @@ std::vector<std::string> MachiningColumns(const WorkingMachining& m, int variant
 
 // ---------------------------------------------------------------- profile drawing
 
-ui::PreviewBar PreviewBarOf(const BarRecord& bar) {
-    ui::PreviewBar p;
-    p.sectionAngle = bar.realValue;          // section angle in degrees (bar record offset 195)
-    p.mirror = bar.flag == 1 ? 1 : 0;        // mirror field (bar record offset 212)
-    p.bounds[0] = bar.yMin;
-    p.bounds[1] = bar.yMax;
-    p.bounds[2] = bar.zMin;
-    p.bounds[3] = bar.zMax;
-    return p;
-}
-
 std::string ProfileDrawingPath(const char* dirDxf, const BarRecord& bar) {
     if (!IsSafePathComponent(bar.series) || !IsSafePathComponent(bar.code)) return {};
     return std::string(dirDxf != nullptr ? dirDxf : "") + bar.series + "\\" + bar.code + ".dxf";

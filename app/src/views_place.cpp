@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/main_frame.h"
+#include "machine/barlist.h"
 #include "machine/window_scale.h"
 
 namespace app {
@@ -27,6 +28,17 @@ void CentreOverMainFrame(QWidget* dialog) {
     const WinRect client{c.left(), c.top(), c.left() + c.width(), c.top() + c.height()};
     const WinRect kept = KeepOnScreen(client, ScreenWidth(), ScreenHeight());
     if (!(kept == client)) dialog->setGeometry(kept.left, kept.top, kept.Width(), kept.Height());
+}
+
+ui::PreviewBar PreviewBarOf(const BarRecord& bar) {
+    ui::PreviewBar p;
+    p.sectionAngle = bar.realValue;          // section angle in degrees (bar record offset 195)
+    p.mirror = bar.flag == 1 ? 1 : 0;        // mirror field (bar record offset 212)
+    p.bounds[0] = bar.yMin;
+    p.bounds[1] = bar.yMax;
+    p.bounds[2] = bar.zMin;
+    p.bounds[3] = bar.zMax;
+    return p;
 }
 
 } // namespace app

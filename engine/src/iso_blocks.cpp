@@ -17,7 +17,6 @@
 #include "machine/ralla_tools.h"
 #include "machine/settings.h"
 #include "machine/settings_support.h"
-#include "machine/ui_services.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
@@ -445,9 +444,12 @@ int32_t IsoProgramGenerator::ComputeCutVicePosition(WorkingMachining& cut) {
             const int ck = plat::GetProfileInt("NOTCH", "CK_CUTN45", 1, g_pPathTable->ConfigPar());
             Out("{ CK_NOTCH_CUTN45 = %d }\n", ck);
             if (ck != 0) return -4;
-            const int answer = ShowBox("T_ATTENZIONE", MsgString("M_INTEST_NO45"), BoxButtons::YesNo, BoxIcon::Warning);
-            Out("{ EXE_NOTCH_CUTN45 = %d }\n", answer == IDYES ? 1 : 0);
-            if (answer != IDYES) return -4;
+            // Only the operator may allow it: the caller asks and generates again.
+            Out("{ EXE_NOTCH_CUTN45 = %d }\n", notchCutAllowed ? 1 : 0);
+            if (!notchCutAllowed) {
+                notchCutQuestion = true;
+                return -4;
+            }
         }
     }
     // Refit against every machining that must follow the cut: the largest vice position wins.

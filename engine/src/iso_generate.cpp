@@ -18,7 +18,6 @@
 #include "machine/ralla_tools.h"
 #include "machine/settings.h"
 #include "machine/settings_support.h"
-#include "machine/ui_services.h"
 #include "platform/paths.h"
 
 using namespace iso_reading;
@@ -48,8 +47,10 @@ IsoProgramGenerator::~IsoProgramGenerator() { CloseFile(); }
 
 // The body of machine variant 1 is in iso_variant1.cpp.
 
-int IsoProgramGenerator::GenerateIsoProgram(int32_t step, int forMachine) {
+int IsoProgramGenerator::GenerateIsoProgram(int32_t step, int forMachine, bool allowNotchCut) {
     warnings.clear();
+    notchCutQuestion = false;
+    notchCutAllowed = allowNotchCut;
     if (currentBar == nullptr || g_pSettings == nullptr || g_pPathTable == nullptr) {
         SetErrorText("%s (ISO)", MsgError("ERR_FILE"));
         return 1;
@@ -67,8 +68,7 @@ int IsoProgramGenerator::GenerateIsoProgram(int32_t step, int forMachine) {
         }
         if (!RotationAllowed(bar) && NeedsSeveralRotations() && (optimLevel == 2 || optimLevel == 3)) {
             optimLevel = 1;
-            SetErrorTextLiteral(MsgError("ERR_TOO_OPTIM"));
-            ShowBox("T_ATTENZIONE", g_errorText, BoxButtons::Ok, BoxIcon::Warning);
+            warnings.emplace_back(MsgError("ERR_TOO_OPTIM"));
         }
     } else if (!RotationAllowed(bar) && NeedsSeveralRotations()) {
         SetErrorTextLiteral(MsgError("ROT_NO_POSS"));

@@ -28,8 +28,6 @@ char g_listDescription[kListDescriptionSize] = {};
 
 namespace {
 
-BarListEvents* g_barListEvents = nullptr;
-
 void ListFileError() { SetErrorText("%s (LISTA)", MsgError("ERR_FILE")); }
 
 // Where a refused record lies, for the ERR_READ message.
@@ -395,9 +393,6 @@ const uint8_t* PaddedCopy(Store& store, const uint8_t* record, int size) {
 }
 
 } // namespace
-
-void SetBarListEvents(BarListEvents* sink) { g_barListEvents = sink; }
-BarListEvents* GetBarListEvents() { return g_barListEvents; }
 
 std::string ListNameOfPath(const std::string& path) {
     const std::size_t slash = path.find_last_of("\\/");
@@ -841,7 +836,7 @@ bool BarList::Reading::MarkFirstOpening() {
         return false;
     }
     l_.KeepIdentity();
-    if (g_barListEvents != nullptr) g_barListEvents->LogJob(l_.listPath_.c_str(), l_.listTotal_, l_.listTotal_);
+    if (BarListEvents* sink = GetBarListEvents()) sink->LogJob(l_.listPath_.c_str(), l_.listTotal_, l_.listTotal_);
     if (l_.fileSize_ >= sizeof header_) std::memcpy(l_.fileBytes_.get(), header_, sizeof header_);
     return true;
 }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/barlist.h"
+#include "machine/bar_list_events.h"
 #include "machine/globals.h"
 #include "machine/ini_routines.h"
 #include "machine/path_table.h"

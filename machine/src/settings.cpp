@@ -125,6 +125,13 @@ std::string RefusedDirectoryKeyText(const RefusedDirectoryKey& refused, const ch
            std::to_string(refused.most) + "\n" + value;
 }
 
+void GetDxfDirectory(char* buffer) {
+    if (buffer == nullptr) return;
+    buffer[0] = '\0';
+    if (g_pSettings == nullptr) return;
+    CopyField(buffer, 260, g_pSettings->DIR_DXF, kSettingsDirSize - 1);
+}
+
 void MachineSettings::SetDirLda(const char* dir) { SetDirField(DIR_LDA, sizeof DIR_LDA, "DIR_LDA", dir); }
 void MachineSettings::SetDirIso(const char* dir) { SetDirField(DIR_ISO, sizeof DIR_ISO, "DIR_ISO", dir); }
 void MachineSettings::SetDirUten(const char* dir) { SetDirField(DIR_UTEN, sizeof DIR_UTEN, "DIR_UTEN", dir); }

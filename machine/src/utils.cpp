@@ -5,8 +5,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "machine/globals.h"
-#include "machine/settings.h"
 
 int32_t MaxInt(int32_t a, int32_t b) { return a > b ? a : b; }
 
@@ -127,9 +125,3 @@ void SplitFileName(char* path, char* series, char* code) {
     CopyField(series, 9, dirSlash != nullptr ? dirSlash + 1 : path);
 }
 
-void GetDxfDirectory(char* buffer) {
-    if (buffer == nullptr) return;
-    buffer[0] = '\0';
-    if (g_pSettings == nullptr) return;
-    CopyField(buffer, 260, g_pSettings->DIR_DXF, kSettingsDirSize - 1);
-}

@@ -11,6 +11,7 @@
 #include "app/exec_files.h"
 #include "machine/bar_progress.h"
 #include "machine/globals.h"
+#include "machine/settings_support.h"
 #include "machine/ui_services_fake.h"
 #include "platform/profile.h"
 
@@ -142,4 +143,26 @@ TEST(ExecNotices, NoticesObeyTheTestFlagsAndProgressFaultsAreSaidOnce) {
     app::TellBarProgressFault();
     EXPECT_EQ(ui.boxes.size(), 2u) << "once per file";
     g_barProgressPath[0] = '\0';
+}
+
+// A notch cut off 45 degrees is the operator's to allow: Yes allows it, No refuses it, and the
+// unattended run refuses it without a box (nobody is there to answer).
+TEST(ExecNotices, NotchCutOffFortyFiveIsAllowedOnlyByTheOperatorsYes) {
+    ScopedRecordingUi ui;
+    const int savedHide = g_testHidePopups, savedAuto = g_testAutoConfirm;
+    g_testHidePopups = 0;
+    g_testAutoConfirm = 0;
+    ui.script = {IDYES, IDNO};
+    EXPECT_TRUE(app::AllowNotchCutOffFortyFive());
+    EXPECT_FALSE(app::AllowNotchCutOffFortyFive());
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].buttons, BoxButtons::YesNo);
+    EXPECT_EQ(ui.boxes[0].text, MsgString("M_INTEST_NO45"));
+    g_testHidePopups = 1;
+    g_testAutoConfirm = 1;
+    ui.defaultAnswer = IDYES;
+    EXPECT_FALSE(app::AllowNotchCutOffFortyFive());
+    EXPECT_EQ(ui.boxes.size(), 2u);
+    g_testHidePopups = savedHide;
+    g_testAutoConfirm = savedAuto;
 }

@@ -206,7 +206,7 @@ TEST_F(IsoBlocksTest, FaceCodeFiveEndsWithMinusYAndZ) {
     EXPECT_EQ(b.back(), "L<EXIT_MAN.BRE>");
 }
 
-TEST_F(IsoBlocksTest, NotchCutOffFortyFiveDegreesIsRefusedByDefault) {
+TEST_F(IsoBlocksTest, NotchCutOffFortyFiveDegreesIsRefusedUnlessTheOperatorAllowedIt) {
     RecordingUi ui;
     SetUi(&ui);
     WorkingMachining& notch = Add();
@@ -216,20 +216,23 @@ TEST_F(IsoBlocksTest, NotchCutOffFortyFiveDegreesIsRefusedByDefault) {
     cut.ATaglio = 30000;
     cut.Lav_afterCount = 1;
     cut.Lav_after[0] = notch.Id;
+    // The check on (the default): refused, and nobody may allow it.
     EXPECT_EQ(gen_->ComputeCutVicePosition(cut), -4);
-    EXPECT_TRUE(ui.boxes.empty());
-    // With the check off the operator is asked; "no" refuses, "yes" goes on.
+    EXPECT_FALSE(gen_->notchCutQuestion);
+    // The check off: refused until the operator's Yes reaches the generation, which never asks
+    // itself (the confirmation does).
     ASSERT_TRUE(plat::WriteProfileString("NOTCH", "CK_CUTN45", "0", g_pPathTable->ConfigPar()));
-    ui.script = {IDNO};
     EXPECT_EQ(gen_->ComputeCutVicePosition(cut), -4);
-    ui.script = {IDYES};
+    EXPECT_TRUE(gen_->notchCutQuestion);
+    gen_->notchCutQuestion = false;
+    gen_->notchCutAllowed = true;
     EXPECT_GE(gen_->ComputeCutVicePosition(cut), 0);
-    ASSERT_EQ(ui.boxes.size(), 2u);
-    EXPECT_EQ(ui.boxes[0].title, "T_ATTENZIONE");
-    EXPECT_EQ(ui.boxes[0].buttons, BoxButtons::YesNo);
-    cut.ATaglio = 45000; // a multiple of 45 degrees asks nothing
+    EXPECT_FALSE(gen_->notchCutQuestion);
+    cut.ATaglio = 45000; // a multiple of 45 degrees needs nobody's word
+    gen_->notchCutAllowed = false;
     EXPECT_GE(gen_->ComputeCutVicePosition(cut), 0);
-    EXPECT_EQ(ui.boxes.size(), 2u);
+    EXPECT_FALSE(gen_->notchCutQuestion);
+    EXPECT_TRUE(ui.boxes.empty());
     const std::vector<std::string> l = EndScratch(*gen_);
     ASSERT_GE(l.size(), 5u);
     EXPECT_EQ(l[0], "{ CK_NOTCH_CUTN45 = 1 }");

@@ -193,7 +193,7 @@ namespace {
 class IsoOptimTest : public IsoTest {};
 
 // A bar whose machinings need two ralla turns, on a profile whose section does not let the
-// ralla turn between machinings: level 3 drops to 1 with one warning on variant 2, and the
+// ralla turn between machinings: level 3 drops to 1 with one warning on variant 2 (for the caller to show), and the
 // bar is refused on variant 0.
 TEST_F(IsoOptimTest, TwoRotationsLowerTheOptimisationLevelOrRefuseTheBar) {
     for (const Variant& v : kVariants) {
@@ -218,9 +218,9 @@ TEST_F(IsoOptimTest, TwoRotationsLowerTheOptimisationLevelOrRefuseTheBar) {
             continue;
         }
         ASSERT_EQ(r, 0) << g_errorText;
-        ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_EQ(ui.boxes[0].title, "T_ATTENZIONE");
-        EXPECT_EQ(ui.boxes[0].text, Err("ERR_TOO_OPTIM"));
+        // The warning is the caller's to show: the generator shows no box.
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_EQ(g.warnings, std::vector<std::string>{Err("ERR_TOO_OPTIM")});
         EXPECT_TRUE(Has(Bodies(Lines(ReadFile(dir_ + "OUTPUT.ISO"))), "R521=1      { R_OTT_SLITTE_MAND }"));
     }
 }

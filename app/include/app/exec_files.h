@@ -57,6 +57,11 @@ void TellBarProgressFault();
 // shown whatever the flags.
 void JobNotice(const std::string& text);
 
+// A generation stopped at an end cut with notches off 45 degrees that only the operator may
+// allow ([NOTCH] CK_CUTN45 0): true when the operator answers Yes to M_INTEST_NO45. The
+// unattended run never allows it: the bar is refused like any refusal.
+bool AllowNotchCutOffFortyFive();
+
 // The file an earlier version kept the owed names in ("STATLAB.TXT" beside the job's record,
 // section STATLAB); read once at the start and removed.
 std::string LegacyOwedPrintsPath();

@@ -57,5 +57,8 @@ std::string ComposeListTitle(const char* base, const char* name);
 inline constexpr int kMinStatusPeriod = 50;
 int StatusTimerPeriod(int configured);
 
-// Background colour (0x00BBGGRR, ui::kNoColor for none) of a status pane showing text.
+// "No colour of its own" for a status pane: the bar's plain colour. The status bar reads the
+// same value as its own ui::kNoColor (checked where the main window sets the panes).
+inline constexpr unsigned kPlainPane = 0xFFFFFFFFu;
+// Background colour (0x00BBGGRR, kPlainPane for none) of a status pane showing text.
 unsigned PaneBackground(int paneId, const std::string& text, bool online);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/job_logic.h"   // BarColour: the colour of a bar, decided there
-#include "ui/dxf_preview.h"
 
 struct BarRecord;
 struct WorkingPiece;
@@ -87,8 +86,6 @@ std::vector<std::string> MachiningColumns(const WorkingMachining& m, int variant
 
 // ---------------------------------------------------------------- profile drawing
 
-// What the drawing control takes of a bar: section angle, mirror field, section bounds.
-ui::PreviewBar PreviewBarOf(const BarRecord& bar);
 // "<DIR_DXF><series>\<code>.dxf"; empty when the series or code could lead out of the folder.
 std::string ProfileDrawingPath(const char* dirDxf, const BarRecord& bar);
 

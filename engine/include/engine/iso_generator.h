@@ -27,11 +27,19 @@ public:
     ~IsoProgramGenerator() override;
 
     // 0 when the program was written, closed and put in place; 1 on failure (g_errorText), and
-    // then no file of the failed run is left behind.
-    int GenerateIsoProgram(int32_t step, int forMachine);
-    // Operator warnings of the last GenerateIsoProgram (a speed out of range), ready to show
-    // after the generation; emptied at the start of every generation.
+    // then no file of the failed run is left behind. allowNotchCut: the operator allowed the
+    // bar's notch cuts off 45 degrees (asked after a generation that set notchCutQuestion).
+    int GenerateIsoProgram(int32_t step, int forMachine, bool allowNotchCut = false);
+    // Operator warnings of the last GenerateIsoProgram (a speed out of range, an optimisation
+    // level lowered), ready to show after the generation; emptied at the start of every
+    // generation.
     std::vector<std::string> warnings;
+    // Set by a generation refused at an end cut with notches off 45 degrees while
+    // [NOTCH] CK_CUTN45 is 0: the operator may allow it (M_INTEST_NO45), and the generation is
+    // then made again with notchCutAllowed. The generator itself never asks.
+    bool notchCutQuestion = false;
+    // The answer the current generation writes the program with (set by GenerateIsoProgram).
+    bool notchCutAllowed = false;
     // Body of machine variants 0 and 2 (the file must be open): 0 written and closed, 1 failed.
     int WriteIsoProgramDefault(int32_t step);
     // Body of machine variant 1 (iso_variant1.cpp; the file must be open): 0 written and

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/bar_list_events.h"
 #include "machine/lda_format.h"
 #include "machine/ralla_tools.h"
 #include "platform/memory.h"
@@ -136,17 +137,6 @@ struct PieceHolder {
 // bytes.
 using MachiningHolders = std::vector<MachiningHolder, plat::LargePageAllocator<MachiningHolder>>;
 using PieceHolders = std::vector<PieceHolder, plat::LargePageAllocator<PieceHolder>>;
-
-// Where the job records of the event log go: the controller link connects its event log here.
-// Without a sink nothing is recorded.
-class BarListEvents {
-public:
-    virtual ~BarListEvents() = default;
-    // The job record: list path (or null), first and second count (see the event log).
-    virtual void LogJob(const char* listPath, int32_t firstCount, int32_t secondCount) = 0;
-};
-void SetBarListEvents(BarListEvents* sink); // null: no sink
-BarListEvents* GetBarListEvents();
 
 // The description of the last loaded list, trimmed (40 characters at most).
 extern char g_listDescription[kListDescriptionSize];

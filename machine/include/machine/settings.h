@@ -417,5 +417,9 @@ bool SetT6On(int on);
 bool SetT7On(int on);
 bool SetT8On(int on);
 
+// Copies DIR_DXF of the settings record into the caller's buffer of 260 characters
+// (empty when no settings are loaded).
+void GetDxfDirectory(char* buffer);
+
 // The serial port numbers a link accepts: 0 for none, 1 to 9 ("COM1".."COM9").
 inline constexpr int kMaxComPort = 9;

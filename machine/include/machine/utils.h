@@ -46,10 +46,6 @@ void CopyField(char (&field)[N], const char* text, std::size_t n = N - 1) {
 // series and code are buffers of 9; either may be null.
 void SplitFileName(char* path, char* series, char* code);
 
-// Copies DIR_DXF of the settings record into the caller's buffer of 260 characters
-// (empty when no settings are loaded).
-void GetDxfDirectory(char* buffer);
-
 // Stable merge sort: top-down, first half = count / 2 elements, the comparator is always
 // called as cmp(left-half element, right-half element) and returns < 0 when the first goes
 // first, > 0 when the second does, 0 when equal (the left one is taken: equal elements keep
