@@ -16,6 +16,20 @@ function(brelon_target_defaults target)
     target_compile_options(${target} PRIVATE ${BRELON_WARNINGS})
 endfunction()
 
+# brelon_trade(<target> <folder>): one trade of a subsystem, an OBJECT library of the folder's
+# src/*.cpp, its include/ public and its src/ (private headers) its own. The link list given to
+# the target afterwards is what the trade's sources may include, so an include of a trade it
+# does not link is a build error. The subsystem's library is made of its trades' objects.
+function(brelon_trade target folder)
+    file(GLOB _sources CONFIGURE_DEPENDS ${folder}/src/*.cpp)
+    add_library(${target} OBJECT ${_sources})
+    if(EXISTS ${folder}/include)
+        target_include_directories(${target} PUBLIC ${folder}/include)
+    endif()
+    target_include_directories(${target} PRIVATE ${folder}/src)
+    brelon_target_defaults(${target})
+endfunction()
+
 # brelon_add_test(<name> LABEL <label>... SOURCES <files...> LIBS <libs...>)
 # One GoogleTest executable whose cases are discovered into CTest with the labels.
 # tests/support/gtest_main.cpp adopts the environment's locale first, so a run under
