@@ -13,7 +13,7 @@
 #include "engine_fixture.h"
 #include "machine/units.h"
 #include "platform/text.h"
-#include "../../engine/src/ordering_internal.h"
+#include "../../engine/ordering/src/ordering_internal.h"
 
 namespace enginetest {
 namespace {
