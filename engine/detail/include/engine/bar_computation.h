@@ -95,7 +95,9 @@ public:
     void AssignRallaPositions();
     void ComputeEndOffsets();
     void MirrorPieceEnds();
-    // End trims (built with the profile section and the blade cut points).
+    // End trims (built with the profile section and the blade cut points). Defined with the
+    // blade trade (end_trims.cpp): the one step of the computation's pipeline (PrepareEnds) that
+    // needs the profile section, so the engine library links the two trades together.
     int ComputeEndTrims();
     // Blade cuts inside a piece on machine variant 1 (cut_points.cpp, end_trims.cpp): the four
     // cut points of a rotated cut, and the links of rotated and cross cuts to the piece's end
