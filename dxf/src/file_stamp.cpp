@@ -1,3 +1,5 @@
+// The stamp of a drawing file (size, modification and change times, device and inode), read
+// with stat at the path the system's path mapping finds.
 #include "dxf/file_stamp.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// Buffer allocation: from 1 MB on, whole 2 MB pages of their own (mapped, advised for large pages,
+// the bytes past the buffer poisoned for the address sanitiser); smaller buffers from the heap.
 #include "platform/memory.h"
 
 #include <sys/mman.h>

@@ -1,3 +1,5 @@
+// The compiler's message sink: the default one writing to the standard error stream, its
+// replacement, ShowMessage through it, and DebugTrace (standard error, when BRELON_VLK_TRACE is set).
 #include "shapecomp/message_sink.h"
 
 #include <cstdio>

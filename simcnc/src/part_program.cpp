@@ -1,3 +1,6 @@
+// The part-program parser of the simulated controller: one block per line, its comments stripped
+// and its "N<k>" label read; the assignments, calls, dwells, conditional jumps and repeats it
+// executes are parsed, any other block kept plain.
 #include "part_program.h"
 
 #include <cctype>

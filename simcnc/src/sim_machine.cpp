@@ -1,3 +1,5 @@
+// The simulated machine: R and PLC variables, the machine description "SIMCNC.INI", the command
+// protocol, program start from "FILLAV.TAB", and the block-by-block run in simulated time.
 #include "sim_machine.h"
 
 #include <cfloat>

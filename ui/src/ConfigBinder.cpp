@@ -1,3 +1,5 @@
+// The settings binder's logic (each control's INI key loaded, checked, saved and tracked for
+// changes) and its Qt side: controls found by their "id_<n>" name, and each binding's edit filter.
 #include "ui/ConfigBinder.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,5 @@
+// The Qt side of the message-table translation: a menu's items and a window's direct children
+// read and rewritten through DictavoMenu / DictavoWindow, and TranslateMenu / TranslateDialog.
 #include "ui/DictavoQt.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,5 @@
+// The machine layer's edit filters run on a QLineEdit (text and selection read, filtered, written
+// back), and the Connect* calls that filter every change the user makes.
 #include "ui/EditFilters.h"
 
 #include <QLineEdit>

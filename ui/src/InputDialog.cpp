@@ -1,3 +1,5 @@
+// The one-field input box (CInputDialog: the entry, its check on OK and the refusal naming the
+// range) and the two-level password prompt (CPasswordDialog).
 #include "ui/InputDialog.h"
 
 #include <QApplication>

@@ -1,3 +1,6 @@
+// The label settings dialogs: CParLabelDialog (the directly driven printer's label layout, eight
+// lines of caption and field type) and CParEtichetteDialog (the "PRN" label's content), both saved
+// through the settings binder; LabelFieldNames, the field names the layout wizard offers.
 #include "ui/LabelDialogs.h"
 
 #include <QComboBox>

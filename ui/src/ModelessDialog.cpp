@@ -1,3 +1,5 @@
+// The modeless host (CModelessDialog): runs a dialog in a nested event loop, its owner disabled,
+// until the dialog posts its result, goes away, or the application quits.
 #include "ui/ModelessDialog.h"
 
 #include <QCoreApplication>

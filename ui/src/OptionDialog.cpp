@@ -1,3 +1,5 @@
+// The preferences dialog (COptionDialog: label printing, working directories checked to fit their
+// files, switches, sort and confirmation types, unit system) and the supervisor log dialog it opens.
 #include "ui/OptionDialog.h"
 
 #include <QCheckBox>

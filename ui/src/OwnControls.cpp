@@ -1,3 +1,6 @@
+// The program's own controls: the toggle-selection list (CListCtrlStyled), the horizontally
+// scrolling list box (CHorzListBox), the coloured label, the status bar with coloured panes
+// (CMFCColoredSB) and the main window's view (CBackgroundView).
 #include "ui/OwnControls.h"
 
 #include <QHash>

@@ -1,3 +1,5 @@
+// The folder picker (CFolderPicker, BrowseForFolderDlg) and the file dialog (CDetailFileDialog,
+// RunFileDialog) over Qt's file dialogs, paths going in and out in the system's stored form.
 #include "ui/Pickers.h"
 
 #include <QFileSystemModel>

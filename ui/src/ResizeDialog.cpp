@@ -1,3 +1,6 @@
+// The base of every dialog (CResizeDialog) and its proportional layout (ResizeLayout): controls
+// built from a table, the font by screen width, scaling to the screen, placement over the main
+// window's view, the dialog's keys and the show gate.
 #include "ui/ResizeDialog.h"
 
 #include <QAbstractButton>

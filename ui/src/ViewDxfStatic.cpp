@@ -1,3 +1,5 @@
+// The DXF preview control (MViewDXFStatic): the drawing, angle and bar it is given, and its paint:
+// the picture rendered without the window system, then blitted with its text marks on top.
 #include "ui/ViewDxfStatic.h"
 
 #include <QFont>

@@ -1,3 +1,5 @@
+// Texts of the settings dialogs' controls and combo boxes from their message keys, and controls
+// enabled, disabled or hidden by id.
 #include "dialog_texts.h"
 
 #include <QAbstractButton>

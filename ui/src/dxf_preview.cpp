@@ -1,3 +1,6 @@
+// The DXF preview's picture without any window: the drawing prepared (mirrored, rotated, outline
+// and hatch), fitted and drawn into a canvas, its text marks placed, and the painter that reads
+// the file again only when its stamp or the state changes, and paints again on a new size.
 #include "ui/dxf_preview.h"
 
 #include <algorithm>

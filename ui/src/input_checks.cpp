@@ -1,3 +1,4 @@
+// The OK check of the one-field input and the level a typed password opens, without any window.
 #include "ui/input_checks.h"
 
 #include <string>

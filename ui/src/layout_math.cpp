@@ -1,3 +1,5 @@
+// Dialog rectangles enlarged for the screen, and a control's rectangle re-laid in proportion to the
+// dialog's new size: plain arithmetic, no window system.
 #include "ui/layout_math.h"
 
 namespace ui {

@@ -1,3 +1,4 @@
+// The query through which the settings dialogs ask the main window whether a bar list is open.
 #include "ui/main_window_state.h"
 
 namespace ui {

@@ -1,3 +1,5 @@
+// The control tables of the profile set dialogs (edit and sets) for a machine variant, and what
+// they add once built: matched combo heights, the pictures and the rows' labels.
 #include "par_prof_layout.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,6 @@
+// The profile parameter sets without any window: the rows of a set, their values, limits and entry
+// checks; the series and code lists of the ".CP" files; the default set, the copy of a set and
+// the import of profiles from "DEFPRO.TXT".
 #include "ui/par_prof_logic.h"
 
 #include <algorithm>

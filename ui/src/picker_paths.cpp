@@ -1,3 +1,5 @@
+// Path arithmetic of the pickers: native paths to the system's stored form, wildcards, folder and
+// pattern combined and split, and the file filters of a filter text.
 #include "ui/picker_paths.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Windows-1252 text to QString and back, and the event type that carries window messages.
 #include "ui/qt_text.h"
 #include "ui/window_message.h"
 

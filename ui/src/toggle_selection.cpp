@@ -1,3 +1,5 @@
+// The toggle selection of the bar-selection list: a click inverts one row, rows inserted and
+// removed, select all, and the last selected row kept up to date.
 #include "ui/toggle_selection.h"
 
 #include <algorithm>

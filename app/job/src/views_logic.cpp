@@ -1,3 +1,6 @@
+// The reckoning behind the operator's views of a job, without any window: the bar-list lines
+// (equal bars merged), the rest of a bar after each piece, a piece's cut texts, a machining
+// line's columns and the drawing path and preview data of a bar's profile.
 #include "app/views_logic.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The configuration commands of the main window: their enable rules, the settings window each
+// opens, the two-level password gate and the three routes of the label settings command.
 #include "app/config_commands.h"
 
 #include <QWidget>

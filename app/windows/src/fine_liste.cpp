@@ -1,3 +1,5 @@
+// The end-of-list notice (FineListe): its texts and buttons, and the report button that opens the
+// list's time log in the desktop's text viewer or warns that it cannot.
 #include "app/fine_liste.h"
 
 #include <QLabel>

@@ -1,3 +1,5 @@
+// The bars still to come (CListBarDialog): the job's bars merged into lines, and the chosen
+// line's profile section drawn with its Y and Z offsets.
 #include "app/list_bar_dialog.h"
 
 #include <QGroupBox>

@@ -1,3 +1,5 @@
+// The report list of the operator's views (ViewsReportList): grid lines painted on each cell,
+// whole-row selection, columns sized to their header and contents.
 #include "app/views_list.h"
 
 #include <QEvent>

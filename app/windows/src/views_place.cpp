@@ -1,3 +1,4 @@
+// Placement of the operator's dialogs: centred over the main window and kept wholly on the screen.
 #include "app/views_place.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,5 @@
+// The computed bar's view (CVisBarPcs): the bar's values and profile drawing, its pieces with their
+// cut texts and the rest left after them, and the machinings of the chosen piece.
 #include "app/vis_bar_pcs.h"
 
 #include <QFrame>

@@ -1,5 +1,3 @@
-#ifndef SIMCNC_SIMCNC_H
-#define SIMCNC_SIMCNC_H
 /*
  * Control calls of the simulated controller (libUvenlibVB.so built from simcnc/).
  *
@@ -51,6 +49,8 @@
  *
  * All calls are plain C; indexes start at 0. Nothing here allocates memory for the caller.
  */
+#ifndef SIMCNC_SIMCNC_H
+#define SIMCNC_SIMCNC_H
 #include <stdint.h>
 
 #include "simcnc/uvenlib_api.h"

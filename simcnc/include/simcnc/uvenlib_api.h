@@ -1,5 +1,3 @@
-#ifndef SIMCNC_UVENLIB_API_H
-#define SIMCNC_UVENLIB_API_H
 /*
  * The controller library "UvenlibVB" as the operator program sees it: the 19 entry points
  * it fetches by name, their signatures, the record layouts it reads and the result codes
@@ -10,6 +8,8 @@
  * Every entry point returns a 16-bit result (int16_t); callers that compare against
  * "65535" or "32768 to 65534" read it as uint16_t.
  */
+#ifndef SIMCNC_UVENLIB_API_H
+#define SIMCNC_UVENLIB_API_H
 #include <stdint.h>
 
 #ifdef __cplusplus
