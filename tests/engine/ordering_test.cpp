@@ -467,6 +467,44 @@ TEST_F(SpeedTest, OwnSpeedOutOfRangeReachesTheCaller) {
     EXPECT_TRUE(none.empty());
 }
 
+// The range test at the ends of the tool's ranges: speed, feed per revolution (in tenths,
+// truncated) and plunge, for a cutter, a disc (kind 3) and a tap (kind 4); a stepped machining
+// is tested step by step.
+TEST_F(SpeedTest, RangeTestAtTheEndsOfTheToolRanges) {
+    const struct {
+        int kind;
+        int32_t speed, feed, plunge;
+        int inRange;
+    } rows[] = {
+        {0, 0, 0, 0, 1},          {0, 99999, 999, 9999, 1}, {0, -1, 0, 0, 0},     {0, 100000, 0, 0, 0},
+        {0, 0, -9, 0, 1},         {0, 0, -10, 0, 0},        {0, 0, 1000, 0, 0},   {0, 0, 0, -1, 0},
+        {0, 0, 0, 10000, 0},      {3, 0, 0, 9999, 1},       {3, 0, 0, 10000, 0},  {4, 1, 10, -100, 1},
+        {4, 9999, 99999, 100, 1}, {4, 0, 10, 0, 0},         {4, 10000, 10, 0, 0}, {4, 1, 9, 0, 0},
+        {4, 1, 100000, 0, 0},     {4, 1, 10, -101, 0},      {4, 1, 10, 101, 0},
+    };
+    for (const auto& r : rows) {
+        WorkingMachining m;
+        m.Uten = AddTool(r.kind, 6000);
+        m.Vel_rot = r.speed;
+        m.feedPerRev = r.feed;
+        m.Vel_sfond = r.plunge;
+        EXPECT_EQ(CheckToolSpeeds(m), r.inRange)
+            << "kind " << r.kind << ", " << r.speed << " " << r.feed << " " << r.plunge;
+    }
+
+    WorkingMachining stepped;
+    stepped.Uten = AddTool(4, 6000);
+    stepped.depthStepMarker = 1;
+    stepped.depthSteps = 2;
+    stepped.depthStepRecords[0].stepVelRot = 9999;
+    stepped.depthStepRecords[0].stepFeedRev = 10;
+    stepped.depthStepRecords[1].stepVelRot = 9999;
+    stepped.depthStepRecords[1].stepFeedRev = 10;
+    EXPECT_EQ(CheckToolSpeeds(stepped), 1);
+    stepped.depthStepRecords[1].stepVelSfond = 101;
+    EXPECT_EQ(CheckToolSpeeds(stepped), 0);
+}
+
 TEST_F(OrderingTest, SquareCutPairsAndSupportZones) {
     BarComputation& bc = MakeBar(1);
     g_pSettings->TIPO_SCARIC = 3;

@@ -100,7 +100,6 @@ TEST(Units, ToThousandthsTruncatesTowardZero) {
     EXPECT_EQ(ToThousandths(-1e12), INT32_MIN);
     EXPECT_EQ(ToThousandths(NAN), 0);
     EXPECT_DOUBLE_EQ(FromThousandths(-1500), -1.5);
-    EXPECT_DOUBLE_EQ(FromThousandths16(static_cast<int16_t>(-32768)), -32.768);
 }
 
 TEST(Units, RoundToTenAndDecimals) {

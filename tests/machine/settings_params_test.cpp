@@ -445,14 +445,6 @@ TEST_F(LoadTest, ReadAndWriteParamTextPerGroupFile) {
     EXPECT_STREQ(text, "");
 }
 
-TEST_F(LoadTest, ToolCheckSwitch) {
-    MachineSettings s;
-    s.CK_TOOL = 1;
-    EXPECT_EQ(IsToolCheckOn(s), 0);
-    s.LASER_CK_TOOL = 1;
-    EXPECT_EQ(IsToolCheckOn(s), 1);
-}
-
 // Every demo configuration loads for its variant without an error, a message or a write.
 TEST_F(LoadTest, DemoConfigurationsLoadCleanly) {
     const struct {

@@ -20,6 +20,7 @@
 #include "machine/ralla_tools.h"
 #include "machine/settings.h"
 #include "machine/settings_support.h"
+#include "machine/tool_table.h"
 #include "machine/units.h"
 #include "ordering_internal.h"
 #include "platform/paths.h"
@@ -101,10 +102,14 @@ void ComputeSpeeds(BarComputation& bc, WorkingMachining& m) {
     }
 }
 
+// A machining's speed, feed per revolution and plunge within the ranges of the tool's own
+// values in the tool table, with the limits on (CheckToolSpeeds runs only then); the feed in
+// whole units, truncated.
 bool InRange(int32_t kind, int64_t sp, int64_t f, int64_t z) {
     const int64_t f10 = f / 10;
-    if (kind == 4) return sp >= 1 && sp <= 9999 && f10 >= 1 && f10 <= 9999 && z >= -100 && z <= 100;
-    return sp >= 0 && sp <= 99999 && f10 >= 0 && f10 <= 99 && z >= 0 && z <= 9999;
+    return ToolFieldLimit(ToolField::Speed, kind, 1).Holds(static_cast<double>(sp)) &&
+           ToolFieldLimit(ToolField::Feed, kind, 1).Holds(static_cast<double>(f10)) &&
+           ToolFieldLimit(ToolField::Second, kind, 1).Holds(static_cast<double>(z));
 }
 
 } // namespace

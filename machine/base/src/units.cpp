@@ -59,7 +59,6 @@ void DropNegativeZero(char* text) {
 
 int32_t ToThousandths(double x) { return plat::TruncToInt32(x * 1000.0); }
 double FromThousandths(int32_t v) { return v / 1000.0; }
-double FromThousandths16(int16_t v) { return v / 1000.0; }
 
 char* MetricTextForDisplay(char* text) {
     if (text == nullptr || text[0] == '\0') return text;

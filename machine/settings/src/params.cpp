@@ -452,8 +452,6 @@ int LoadAllParameters(MachineSettings& s) {
     return 0;
 }
 
-int IsToolCheckOn(const MachineSettings& s) { return s.LASER_CK_TOOL != 0 ? s.CK_TOOL : 0; }
-
 int GetRifBarrCh(const MachineSettings& s) { return s.RIF_BARR_CH; }
 
 int32_t GetMachineTailScrap(const MachineSettings& s) { return s.SCARTO_CODA; }

@@ -325,11 +325,6 @@ ToolValueRange ToolCoolantRange(int checkLimits) {
     return {static_cast<int32_t>(l.minimum), static_cast<int32_t>(l.maximum)};
 }
 
-ToolValueRange ToolSpeedRange(int kind, int checkLimits) {
-    const ToolLimit l = ToolFieldLimit(ToolField::Speed, kind, checkLimits);
-    return {static_cast<int32_t>(l.minimum), static_cast<int32_t>(l.maximum)};
-}
-
 int ReadToolTable(ToolTable& table) {
     table.Clear();
     table.headerNumber = kToolHeaderDefault;

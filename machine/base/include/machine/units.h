@@ -27,7 +27,6 @@ double LbPerFootToKgPerMetre(double x);
 // real * 1000 truncated toward zero (2.9999 -> 2999); out of range clamps, non-finite gives 0.
 int32_t ToThousandths(double x);
 double FromThousandths(int32_t v);
-double FromThousandths16(int16_t v);
 
 // Size of the caller's text buffers of the two display-text routines.
 inline constexpr std::size_t kDisplayTextSize = 50;

@@ -117,8 +117,6 @@ int LoadAllParameters(MachineSettings& s);
 // The X, Y and Z travel limits from the travel parameters and the ralla offset extremes.
 void ComputeTravelLimits(MachineSettings& s);
 
-// CK_TOOL when LASER_CK_TOOL is set, else 0.
-int IsToolCheckOn(const MachineSettings& s);
 int GetRifBarrCh(const MachineSettings& s);
 // SCARTO_CODA in thousandths.
 int32_t GetMachineTailScrap(const MachineSettings& s);

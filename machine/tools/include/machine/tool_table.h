@@ -58,15 +58,13 @@ int CheckToolLimits(const ToolFileRecord& record);
 // That check flag.
 int ToolCheckLimitsFlag();
 
-// The range a tool's whole-number value may take: with the limits on (checkLimits not 0) the
-// tool limits of CheckToolLimits, coolant 0..999 and speed 1..9999 for a tap (kind 4), else
-// 0..99999; with them off, 0 to the largest value the record holds.
+// The range of a tool's coolant value: with the limits on (checkLimits not 0) the tool limit
+// of CheckToolLimits, 0..999; with them off, 0 to the largest value the record holds.
 struct ToolValueRange {
     int32_t minimum;
     int32_t maximum;
 };
 ToolValueRange ToolCoolantRange(int checkLimits);
-ToolValueRange ToolSpeedRange(int kind, int checkLimits);
 
 // The values of one tool, each with the range it may take: the one table read by
 // CheckToolLimits, by the tool edit window when it refuses a typed value, and by the list of
