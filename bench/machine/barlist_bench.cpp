@@ -1,52 +1,27 @@
 // Opening a bar list of 2,000 bars with 10 pieces and 40 machinings each, against reading the
 // same file's bytes (the floor any reader has to pay).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "machine/barlist.h"
 #include "machine/globals.h"
-#include "machine/path_table.h"
-#include "machine/ralla_tools.h"
 #include "machine/settings.h"
+#include "machine_install.h"
 #include "test_support/lda_writer.h"
 
 namespace {
 
+// The 2,000-bar list, written once in the benchmarks' program directory.
 struct BenchInstall {
-    BenchInstall() {
-        dir = (std::filesystem::temp_directory_path() / ("brelon-barlist-bench-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(dir + "/CONF");
-        std::snprintf(paths.slots[PathTable::kConfigPar], PathTable::kSlotSize, "%s/CONF/CONFIG.PAR", dir.c_str());
-        std::snprintf(paths.slots[PathTable::kProgramDir], PathTable::kSlotSize, "%s/", dir.c_str());
-        std::snprintf(paths.slots[PathTable::kToolsTxt], PathTable::kSlotSize, "%s/TOOLS.TXT", dir.c_str());
-        g_pPathTable = &paths;
-        ApplyMachineVariant(0);
-        settings = std::make_unique<MachineSettings>();
-        g_pSettings = settings.get();
-        tools = std::make_unique<RallaToolSet>(1);
-        g_pRallaTools = tools.get();
-        list = dir + "/BIG.lda";
+    BenchInstall() : install("barlist"), list(install.dir + "/BIG.lda") {
+        install.UseTools(1, false);
         ldatest::WriteLda(list, ldatest::LargeList(2000, 10, 40));
     }
-    ~BenchInstall() {
-        g_pRallaTools = nullptr;
-        tools.reset();
-        g_pSettings = nullptr;
-        settings.reset();
-        g_pPathTable = nullptr;
-        std::filesystem::remove_all(dir);
-    }
-    std::string dir;
+    MachineBenchInstall install;
     std::string list;
-    PathTable paths;
-    std::unique_ptr<MachineSettings> settings;
-    std::unique_ptr<RallaToolSet> tools;
 };
 
 BenchInstall& Install() {

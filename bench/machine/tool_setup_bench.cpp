@@ -2,9 +2,7 @@
 // each from a table of twelve, on the four-position ralla (modes 0, 1, 2) and on the
 // eight-position ralla with two extra positions (mode 2). Each run includes "OUTPUT.BAR".
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,48 +11,25 @@
 
 #include "machine/barlist.h"
 #include "machine/globals.h"
-#include "machine/path_table.h"
-#include "machine/ralla_tools.h"
 #include "machine/settings.h"
+#include "machine_install.h"
 
 namespace {
 
 constexpr int kBars = 1000;
 constexpr int kTools = 12;
 
+// The table of kTools tools, written into the benchmarks' program directory and loaded.
 struct BenchInstall {
-    BenchInstall() {
-        dir = (std::filesystem::temp_directory_path() / ("brelon-toolsetup-bench-" + std::to_string(::getpid())))
-                  .string();
-        std::filesystem::create_directories(dir + "/CONF");
-        std::snprintf(paths.slots[PathTable::kConfigPar], PathTable::kSlotSize, "%s/CONF/CONFIG.PAR", dir.c_str());
-        std::snprintf(paths.slots[PathTable::kProgramDir], PathTable::kSlotSize, "%s/", dir.c_str());
-        std::snprintf(paths.slots[PathTable::kToolsTxt], PathTable::kSlotSize, "%s/TOOLS.TXT", dir.c_str());
-        g_pPathTable = &paths;
-        std::ofstream table(dir + "/TOOLS.TXT", std::ios::binary);
+    BenchInstall() : install("toolsetup") {
+        std::ofstream table(install.dir + "/TOOLS.TXT", std::ios::binary);
         table << "# 60\r\n\r\n";
         for (int t = 1; t <= kTools; ++t)
             table << "* P" << t << " 1 10 \r\n3000 1 2\r\n5 0 0 0 5 0\r\n40 0 0 10 60 0\r\n\r\n";
         table.close();
-        ApplyMachineVariant(0);
-        settings = std::make_unique<MachineSettings>();
-        g_pSettings = settings.get();
-        tools = std::make_unique<RallaToolSet>(0);
-        g_pRallaTools = tools.get();
-        tools->LoadTools();
+        install.UseTools(0, true);
     }
-    ~BenchInstall() {
-        g_pRallaTools = nullptr;
-        tools.reset();
-        g_pSettings = nullptr;
-        settings.reset();
-        g_pPathTable = nullptr;
-        std::filesystem::remove_all(dir);
-    }
-    std::string dir;
-    PathTable paths;
-    std::unique_ptr<MachineSettings> settings;
-    std::unique_ptr<RallaToolSet> tools;
+    MachineBenchInstall install;
 };
 
 BenchInstall& Install() {
@@ -93,7 +68,7 @@ void FillList(BarList& list) {
 }
 
 void RunOptimiser(benchmark::State& state, int variant, int mode) {
-    BenchInstall& install = Install();
+    MachineBenchInstall& install = Install().install;
     ApplyMachineVariant(variant);
     for (int& on : g_extraPositionOn) on = 0;
     if (variant != 0) g_extraPositionOn[0] = g_extraPositionOn[2] = 1;
