@@ -80,12 +80,6 @@ const std::vector<ControllerRow>& Rows() {
     return rows;
 }
 
-// The text a box or a line begins with (keys of either table).
-std::string Looked(const std::string& key) {
-    const char* s = MsgString(key.c_str());
-    return s != key ? std::string(s) : std::string(MsgError(key.c_str()));
-}
-
 class ControllerRunsStartTest : public OnlineRunFixture, public ::testing::WithParamInterface<int> {
 protected:
     const ControllerRow& Row() const { return Rows()[static_cast<std::size_t>(GetParam())]; }

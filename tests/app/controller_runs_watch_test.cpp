@@ -67,11 +67,6 @@ const std::vector<ControllerRunRow>& Rows() {
     return rows;
 }
 
-std::string Looked(const std::string& key) {
-    const char* s = MsgString(key.c_str());
-    return s != key ? std::string(s) : std::string(MsgError(key.c_str()));
-}
-
 // The directly driven printer on a pseudo-terminal whose peer the test plays: it takes every
 // byte, until it stalls (takes none: its side of the line is full) or hangs up.
 class LinePrinter {

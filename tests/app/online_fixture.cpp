@@ -10,6 +10,7 @@
 #include "app/label_job.h"
 #include "app/main_frame.h"
 #include "labelprint/Tagrix.h"
+#include "machine/settings_support.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/serial_tty.h"
@@ -24,6 +25,11 @@ std::size_t CountOf(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
     return n;
+}
+
+std::string Looked(const std::string& key) {
+    const char* s = MsgString(key.c_str());
+    return s != key ? std::string(s) : std::string(MsgError(key.c_str()));
 }
 
 void OnlineRunFixture::TearDown() {

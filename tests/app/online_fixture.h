@@ -12,6 +12,8 @@
 
 // Occurrences of what in text.
 std::size_t CountOf(const std::string& text, const std::string& what);
+// The text a box or a line begins with, for a key of either message table.
+std::string Looked(const std::string& key);
 
 class OnlineRunFixture : public AppFixture {
 public:

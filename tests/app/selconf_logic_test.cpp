@@ -15,21 +15,11 @@
 #include "machine/error_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "bar_record_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::unique_ptr<BarRecord> MakeBar(const char* series, const char* code, const char* colour, int32_t length,
-                                   uint16_t reps) {
-    auto b = std::make_unique<BarRecord>();
-    std::snprintf(b->series, sizeof b->series, "%s", series);
-    std::snprintf(b->code, sizeof b->code, "%s", code);
-    std::snprintf(b->displayLabel, sizeof b->displayLabel, "%s", colour);
-    b->length = length;
-    b->repetitionsLeft = reps;
-    return b;
-}
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -28,21 +28,11 @@
 #include "machine/units.h"
 #include "machine/window_scale.h"
 #include "ui/ViewDxfStatic.h"
+#include "bar_record_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::unique_ptr<BarRecord> MakeBar(const char* series, const char* code, const char* colour, int32_t length,
-                                   uint16_t reps) {
-    auto b = std::make_unique<BarRecord>();
-    std::snprintf(b->series, sizeof b->series, "%s", series);
-    std::snprintf(b->code, sizeof b->code, "%s", code);
-    std::snprintf(b->displayLabel, sizeof b->displayLabel, "%s", colour);
-    b->length = length;
-    b->repetitionsLeft = reps;
-    return b;
-}
 
 std::vector<const BarRecord*> Pointers(const std::vector<std::unique_ptr<BarRecord>>& bars) {
     std::vector<const BarRecord*> v;

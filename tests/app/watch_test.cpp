@@ -73,12 +73,6 @@ const std::vector<WatchRow>& Rows() {
     return rows;
 }
 
-// The text a box of the row begins with (keys of either table).
-std::string Looked(const std::string& key) {
-    const char* s = MsgString(key.c_str());
-    return s != key ? std::string(s) : std::string(MsgError(key.c_str()));
-}
-
 class WatchTest : public OnlineRunFixture, public ::testing::WithParamInterface<int> {
 protected:
     const WatchRow& Row() const { return Rows()[static_cast<std::size_t>(GetParam())]; }
